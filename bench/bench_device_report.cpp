@@ -1,21 +1,26 @@
 // The device's own sales report over a month of 9,000 completed sales (300 a
-// day, four lines each), with a few voids and cash entries a day: the daily
-// load of one day of 300 sales and the monthly load of all 9,000, each
-// through the report service (worker thread, read-only connection of its
-// own), against the bare SELECTs of the same rows on a fresh read-only
-// connection. Wall time: the loads wait on their worker.
+// day, four lines each) times the argument, with a few voids and cash
+// entries a day: the daily load of one day and the monthly load of the
+// whole month, each through the report service (worker thread, read-only
+// connection of its own), against the bare reads of the same rows and
+// columns, with the same bound values, on a fresh read-only connection.
+// Wall time: the loads wait on their worker.
 #include "services/reports/device_sales_report.h"
 #include "services/reports/local_report_service.h"
+#include "store/sales/paid_sale.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "support/bench_bare_select.h"
 #include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
 #include "utils/iso_time.h"
 
 #include <QCoroTask>
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +32,7 @@ constexpr int kDeviceSalesPerDay = 300;
 // The last day of a 30-day month, in the evening.
 const QDateTime kDeviceNow(QDate(2026, 11, 30), QTime(22, 0));
 const QDate kDeviceDay(2026, 11, 20);
+const QString kDeviceTill = QStringLiteral("till-1");
 
 QString deviceItems(int variant)
 {
@@ -37,13 +43,25 @@ QString deviceItems(int variant)
         .arg(variant);
 }
 
+// One read of the bare baseline: the statement the code prepares, its bound
+// values, and how each column is read (the C type the code takes it into:
+// 't' text bytes, 'd' a double, 'i' an integer).
+struct DeviceBareRead
+{
+    QByteArray sql;
+    QStringList binds;
+    QByteArray kinds;
+};
+
 struct DeviceFixture : BenchScratchDatabase
 {
+    int salesPerDay = 0;
     std::unique_ptr<LocalReportService> reports;
-    std::vector<QByteArray> dayTexts;
-    std::vector<QByteArray> monthTexts;
+    std::vector<DeviceBareRead> dayReads;
+    std::vector<DeviceBareRead> monthReads;
 
-    DeviceFixture() : BenchScratchDatabase(QStringLiteral("*.debug=false"), kDeviceNow)
+    explicit DeviceFixture(int scale)
+        : BenchScratchDatabase(QStringLiteral("*.debug=false"), kDeviceNow), salesPerDay(kDeviceSalesPerDay * scale)
     {
         sql::Database &db = *local->database();
         sql::Transaction batch(db);
@@ -52,14 +70,14 @@ struct DeviceFixture : BenchScratchDatabase
             "grandTotal, discount, status, createdAt, paidAt, sync_status) VALUES (?1, ?1, ?1, 'dine_in', 'Sari', "
             "?2, '[{\"method\":\"cash\",\"amount\":100000}]', 100000, 100000, 0, ?3, ?4, ?5, 'synced')");
         sql::Statement cash = db.prepare("INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, "
-                                         "createdAt) VALUES (?, ?, ?, 'Kas', 'Sari', ?)");
+                                         "createdAt, device_id) VALUES (?, ?, ?, 'Kas', 'Sari', ?, ?)");
         const QDate first(kDeviceNow.date().year(), kDeviceNow.date().month(), 1);
         int serial = 0;
         for (int d = 0; d < kDeviceDays; ++d) {
             const QDateTime opening(first.addDays(d), QTime(8, 0));
             // Sales from 08:00 to 22:00, each paid a few minutes after it was taken.
-            for (int i = 0; i < kDeviceSalesPerDay; ++i, ++serial) {
-                const QDateTime created = opening.addSecs(qint64(i) * 14 * 3600 / kDeviceSalesPerDay);
+            for (int i = 0; i < salesPerDay; ++i, ++serial) {
+                const QDateTime created = opening.addMSecs(qint64(i) * 14 * 3600 * 1000 / salesPerDay);
                 sale.bindAll(QStringLiteral("tx_%1").arg(serial), deviceItems(serial % 40), QStringLiteral("completed"),
                     IsoTime::toLocalIso(created), IsoTime::toLocalIso(created.addSecs(240)));
                 (void)sale.exec();
@@ -75,7 +93,7 @@ struct DeviceFixture : BenchScratchDatabase
             for (int c = 0; c < 4; ++c) {
                 cash.bindAll(QStringLiteral("cash_%1_%2").arg(d).arg(c),
                     c % 2 ? QStringLiteral("out") : QStringLiteral("in"), c % 2 ? 20000.0 : 200000.0,
-                    IsoTime::toLocalIso(opening.addSecs(qint64(c) * 3 * 3600)));
+                    IsoTime::toLocalIso(opening.addSecs(qint64(c) * 3 * 3600)), kDeviceTill);
                 (void)cash.exec();
                 cash.reset();
             }
@@ -83,28 +101,48 @@ struct DeviceFixture : BenchScratchDatabase
         (void)batch.commit();
         reports = std::make_unique<LocalReportService>(local->filePath());
 
-        const QByteArray dayLower = "'" + DeviceSalesReport::boundText(kDeviceDay).toUtf8() + "'";
-        const QByteArray dayUpper = "'" + DeviceSalesReport::boundText(kDeviceDay.addDays(1)).toUtf8() + "'";
-        dayTexts = {
-            "SELECT createdAt, paidAt, grandTotal, items FROM transactions WHERE COALESCE(paidAt, createdAt) >= "
-                + dayLower + " AND COALESCE(paidAt, createdAt) < " + dayUpper + " AND status = 'completed'",
-            "SELECT type, amount FROM cash_register_entries WHERE createdAt >= " + dayLower + " AND createdAt < "
-                + dayUpper,
-            "SELECT COUNT(*) FROM transactions WHERE createdAt >= " + dayLower + " AND createdAt < " + dayUpper
-                + " AND status = 'voided'",
+        const QString dayLower = DeviceSalesReport::boundText(kDeviceDay);
+        const QString dayUpper = DeviceSalesReport::boundText(kDeviceDay.addDays(1));
+        const QByteArray refunds = "SELECT sale_id, amount, refund_items FROM cash_register_entries "
+                                   "WHERE type = 'refund' AND sale_id IS NOT NULL AND createdAt >= ?";
+        const QByteArray saleColumns = "SELECT createdAt, paidAt, grandTotal, items, payments, paymentMethodType, "
+                                       "status, id, (device_id IS NULL OR device_id = ?) FROM transactions WHERE ";
+        const QByteArray saleKinds = "ttdtttttti";
+        dayReads = {
+            { refunds, { dayLower }, "tdt" },
+            { saleColumns
+                    + "COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? "
+                      "AND +status IN (?, ?, ?, ?)",
+                { kDeviceTill, dayLower, dayUpper, "completed", "partial", "partial_refund", "refunded" }, saleKinds },
+            { "SELECT type, amount, device_id IS NOT NULL AND device_id = ? FROM cash_register_entries "
+              "WHERE createdAt >= ? AND createdAt < ?",
+                { kDeviceTill, dayLower, dayUpper }, "tdi" },
+            { "SELECT COUNT(*) FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status = ?",
+                { dayLower, dayUpper, "voided" }, "i" },
+            { "SELECT startTime, startingCash FROM shifts WHERE startTime >= ? AND startTime < ? "
+              "AND status = 'closed' AND (device_id = ? OR (device_id IS NULL AND serverId IS NULL))",
+                { DeviceSalesReport::boundText(kDeviceDay.addDays(-1)),
+                    DeviceSalesReport::boundText(kDeviceDay.addDays(2)), kDeviceTill },
+                "td" },
         };
-        monthTexts = {
-            "SELECT createdAt, paidAt, grandTotal, items FROM transactions WHERE createdAt >= '"
-                + DeviceSalesReport::boundText(first).toUtf8() + "' AND createdAt < '"
-                + DeviceSalesReport::boundText(first.addMonths(1)).toUtf8() + "' AND status = 'completed'",
+        const QString monthLower = DeviceSalesReport::boundText(first);
+        monthReads = {
+            { refunds, { monthLower }, "tdt" },
+            { saleColumns + "createdAt >= ? AND createdAt < ? AND status IN (?, ?, ?)",
+                { QString(), monthLower, DeviceSalesReport::boundText(first.addMonths(1)), "completed", "partial",
+                    "partial_refund" },
+                saleKinds },
         };
     }
 };
 
-DeviceFixture &deviceFixture()
+DeviceFixture &deviceFixture(int scale)
 {
-    static DeviceFixture f;
-    return f;
+    static std::map<int, std::unique_ptr<DeviceFixture>> fixtures;
+    std::unique_ptr<DeviceFixture> &fixture = fixtures[scale];
+    if (!fixture)
+        fixture = std::make_unique<DeviceFixture>(scale);
+    return *fixture;
 }
 
 template <typename T> QCoro::Task<std::optional<Result<T>>> boxedDevice(QCoro::Task<Result<T>> task)
@@ -114,10 +152,12 @@ template <typename T> QCoro::Task<std::optional<Result<T>>> boxedDevice(QCoro::T
 
 void BM_DeviceDailyLoad(benchmark::State &state)
 {
-    const LocalReportService &reports = *deviceFixture().reports;
+    DeviceFixture &f = deviceFixture(int(state.range(0)));
+    DeviceSalesReport::Till till;
+    till.deviceId = kDeviceTill;
     for (auto _ : state) {
-        const auto result = QCoro::waitFor(boxedDevice(reports.deviceDaily(kDeviceDay)));
-        if (!result || !*result || (*result)->totalTx != kDeviceSalesPerDay || (*result)->voidCount != 5) {
+        const auto result = QCoro::waitFor(boxedDevice(f.reports->deviceDaily(kDeviceDay, till)));
+        if (!result || !*result || (*result)->totalTx != f.salesPerDay || (*result)->voidCount != 5) {
             state.SkipWithError("unexpected daily figures");
             return;
         }
@@ -127,10 +167,10 @@ void BM_DeviceDailyLoad(benchmark::State &state)
 
 void BM_DeviceMonthlyLoad(benchmark::State &state)
 {
-    const LocalReportService &reports = *deviceFixture().reports;
+    DeviceFixture &f = deviceFixture(int(state.range(0)));
     for (auto _ : state) {
-        const auto result = QCoro::waitFor(boxedDevice(reports.deviceMonthly(kDeviceNow.date(), kDeviceNow.date())));
-        if (!result || !*result || (*result)->totalTx != kDeviceDays * kDeviceSalesPerDay) {
+        const auto result = QCoro::waitFor(boxedDevice(f.reports->deviceMonthly(kDeviceNow.date(), kDeviceNow.date())));
+        if (!result || !*result || (*result)->totalTx != kDeviceDays * f.salesPerDay) {
             state.SkipWithError("unexpected monthly figures");
             return;
         }
@@ -138,38 +178,62 @@ void BM_DeviceMonthlyLoad(benchmark::State &state)
     }
 }
 
-void runDeviceBare(benchmark::State &state, const std::vector<QByteArray> &texts)
+// Each statement prepared, bound, stepped to its end with every column read
+// into the type the code reads it as, and finalized.
+void runDeviceBare(benchmark::State &state, bool month)
 {
-    const DeviceFixture &f = deviceFixture();
-    std::vector<const char *> raw;
-    for (const QByteArray &text : texts)
-        raw.push_back(text.constData());
+    DeviceFixture &f = deviceFixture(int(state.range(0)));
+    const std::vector<DeviceBareRead> &reads = month ? f.monthReads : f.dayReads;
     for (auto _ : state) {
         sql::Database connection;
         if (!connection.openReadOnly(f.local->filePath())) {
             state.SkipWithError("read-only open failed");
             return;
         }
-        readBareSelects(connection, raw);
+        for (const DeviceBareRead &read : reads) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(connection.handle(), read.sql.constData(), -1, &stmt, nullptr);
+            for (int i = 0; i < read.binds.size(); ++i) {
+                const QByteArray value = read.binds[i].toUtf8();
+                sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            }
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int c = 0; c < read.kinds.size(); ++c) {
+                    switch (read.kinds[c]) {
+                    case 'd':
+                        benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                        break;
+                    case 'i':
+                        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                        benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                        break;
+                    }
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
     }
 }
 
 void BM_DeviceDailyBareSelects(benchmark::State &state)
 {
-    runDeviceBare(state, deviceFixture().dayTexts);
+    runDeviceBare(state, false);
 }
 
 void BM_DeviceMonthlyBareSelects(benchmark::State &state)
 {
-    runDeviceBare(state, deviceFixture().monthTexts);
+    runDeviceBare(state, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_DeviceDailyLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceDailyBareSelects)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceMonthlyLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceMonthlyBareSelects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceDailyLoad)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceDailyBareSelects)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceMonthlyLoad)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceMonthlyBareSelects)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

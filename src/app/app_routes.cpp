@@ -236,6 +236,18 @@ std::function<void(TransactionScreen &, const Transaction &)> saleDetail(QivApp 
     };
 }
 
+// The device report's day with this till's drawer: its id and the shift
+// running on it, read when the day is loaded.
+QCoro::Task<Result<DeviceSalesReport::Daily>> deviceReportDay(QivApp &app, QDate day)
+{
+    DeviceSalesReport::Till till;
+    till.deviceId = co_await app.context().deviceIds().getDeviceId();
+    till.shiftStart = app.auth().shiftStartTime();
+    till.openingCash = app.auth().initialCash();
+    Result<DeviceSalesReport::Daily> loaded = co_await app.context().reports().deviceDaily(day, std::move(till));
+    co_return loaded;
+}
+
 } // namespace
 
 QWidget *AppRoutes::mainShell(QivApp &app)
@@ -300,7 +312,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         list.closePage = std::move(closePage);
         return new ReportListScreen(config, std::move(list));
     };
-    with.reports.device.loadDay = [&context](QDate day) { return context.reports().deviceDaily(day); };
+    with.reports.device.loadDay = [&app](QDate day) { return deviceReportDay(app, day); };
     with.reports.device.loadMonth
         = [&context](QDate month, QDate today) { return context.reports().deviceMonthly(month, today); };
     with.reports.commission.fetch = [&context](QDate from, QDate to, QObject *abortWith) {

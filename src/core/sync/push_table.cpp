@@ -63,6 +63,10 @@ OrderedJson cashEntryBody(const QVariantMap &row)
     entry["amount"] = RowJson::column(row, "amount");
     entry["notes"] = RowJson::column(row, "notes");
     entry["cashier_name"] = RowJson::column(row, "cashierName");
+    // The drawer's direct upload sends the entry's time too; a refund's
+    // entries reach the cloud only through this push, and without it the
+    // cloud would date them by their arrival.
+    entry["created_at"] = RowJson::column(row, "createdAt");
     return entry;
 }
 

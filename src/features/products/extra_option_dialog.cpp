@@ -2,6 +2,7 @@
 
 #include "services/catalogue/extra_group_rules.h"
 #include "ui/widgets/catalogue_form_parts.h"
+#include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,12 @@ ExtraOptionDialog::ExtraOptionDialog(QWidget *context, std::function<void(const 
 
 void ExtraOptionDialog::add()
 {
+    if (m_name->text().isEmpty())
+        return;
+    if (const std::optional<QString> refused = ExtraGroupRules::priceRefusal(m_price->text())) {
+        QivSnackBar::show(this, *refused, QivDialogType::error);
+        return;
+    }
     const std::optional<ExtraOptionRecord> option = ExtraGroupRules::typedOption(m_name->text(), m_price->text());
     if (!option)
         return;

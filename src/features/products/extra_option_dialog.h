@@ -8,7 +8,8 @@
 class QLineEdit;
 
 // "Tambah Opsi": one option (name and extra price) for the group dialog.
-// An empty name does nothing; the option goes to `onAdded` and the dialog
+// An empty name does nothing, a price that is no rupiah amount is refused
+// with a notice; otherwise the option goes to `onAdded` and the dialog
 // closes.
 class ExtraOptionDialog : public QivModalBarrier
 {

@@ -387,9 +387,13 @@ QWidget *ReportScreen::cashCard(const DeviceSalesReport::Daily &day)
         row->addWidget(value, 0, Qt::AlignRight);
         layout->addLayout(row);
     };
-    line(QStringLiteral("reportCashIn"), QStringLiteral("Modal Awal (Kas Masuk)"), day.cashIn,
-        QStringLiteral("success"), false);
-    line(QStringLiteral("reportCashSales"), QStringLiteral("Penjualan Hari Ini"), day.totalRevenue,
+    // This till's drawer, line by line as its closing adds it up; the
+    // sales line is the cash they took, the refunds' cash leaving among
+    // the outs.
+    line(QStringLiteral("reportCashOpening"), QStringLiteral("Modal Awal"), day.openingCash, QStringLiteral("success"),
+        false);
+    line(QStringLiteral("reportCashIn"), QStringLiteral("Kas Masuk"), day.cashIn, QStringLiteral("success"), false);
+    line(QStringLiteral("reportCashSales"), QStringLiteral("Penjualan Tunai"), day.cashSales,
         QStringLiteral("blueStrong"), false);
     line(QStringLiteral("reportCashOut"), QStringLiteral("Kas Keluar (Pengeluaran)"), day.cashOut,
         QStringLiteral("danger"), false);

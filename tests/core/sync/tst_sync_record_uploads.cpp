@@ -2,7 +2,9 @@
 #include "cloud/cloud_client.h"
 #include "cloud/sale_upload.h"
 #include "config/app_paths.h"
+#include "services/shifts/cash_entry_rules.h"
 #include "store/database/local_database.h"
+#include "store/sales/cash_entry_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
@@ -304,6 +306,36 @@ private Q_SLOTS:
         QCOMPARE(notes.first().header("Authorization"), QByteArray("Bearer tok"));
         QVERIFY((uploadBodyOf(notes.first())["notes"][0]["customer_id"]) == ("7"));
         QCOMPARE(rig.value("SELECT group_concat(id || sync_status) FROM customer_notes"), QStringLiteral("n1synced"));
+    }
+
+    // A refund's drawer entries go up in the shape of a manual entry's own
+    // upload, their time included.
+    void refundEntriesUploadAsEveryCashEntry()
+    {
+        UploadRig rig;
+        const QList<CashEntryStore::NewEntry> entries {
+            { QStringLiteral("REF-1"), QStringLiteral("refund"), 24000, QStringLiteral("Refund R-D-05"),
+                QStringLiteral("Budi"), QStringLiteral("2026-03-01T11:30:00.000"), CloudFixture::kDeviceId,
+                QStringLiteral("d05"), QStringLiteral(R"([{"productName":"Croissant","quantity":1,"price":24000}])") },
+            { QStringLiteral("REFCASH-1"), QStringLiteral("out"), 24000,
+                QStringLiteral("Pengeluaran Kas – Refund R-D-05"), QStringLiteral("Budi"),
+                QStringLiteral("2026-03-01T11:30:00.000"), CloudFixture::kDeviceId, QStringLiteral("d05"), QString() },
+        };
+        CashEntryStore store(*rig.local);
+        for (const CashEntryStore::NewEntry &entry : entries)
+            QVERIFY(store.insert(entry).isOk());
+        rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(201, "{}"));
+        QCoro::waitFor(rig.engine->triggerPushNow());
+
+        const auto sent = rig.cloud.cloud().requests("POST", "/cash-register");
+        QCOMPARE(sent.size(), entries.size());
+        QHash<std::string, std::string> bySyncId;
+        for (const StandInCloud::Request &request : sent) {
+            const OrderedJson body = uploadBodyOf(request);
+            bySyncId.insert(body.value("sync_id", std::string()), body.dump());
+        }
+        for (const CashEntryStore::NewEntry &entry : entries)
+            QCOMPARE(bySyncId.value(entry.id.toStdString()), CashEntryRules::uploadBody(entry).dump());
     }
 
     // A note deleted while its upload is on the wire keeps its deletion: the

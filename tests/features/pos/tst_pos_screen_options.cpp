@@ -357,6 +357,13 @@ private Q_SLOTS:
         field->setText("25001");
         QCOMPARE(optionsLabel(dialog, "negoError"), QStringLiteral("Tidak boleh melebihi harga normal"));
         QVERIFY(!save->isEnabled());
+        // Typed as an owner writes rupiah; a comma before three digits is retyped, not sold at the normal price.
+        field->setText("23.750");
+        QCOMPARE(optionsLabel(dialog, "negoHeaderPrice"), QStringLiteral("Rp 23.750"));
+        QVERIFY(save->isEnabled());
+        field->setText("23,750");
+        QCOMPARE(optionsLabel(dialog, "negoError"), QStringLiteral("Harga harus berupa angka, misalnya 15.000"));
+        QVERIFY(!save->isEnabled());
         field->clear();
         QCOMPARE(optionsLabel(dialog, "negoHeaderPrice"), QStringLiteral("Rp 0"));
         QVERIFY(optionsLabel(dialog, "negoError").isEmpty());

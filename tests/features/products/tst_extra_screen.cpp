@@ -167,10 +167,16 @@ private Q_SLOTS:
         QVERIFY(optionDialog());
         optionDialog()->done(QDialog::Rejected);
         QTRY_VERIFY(!optionDialog());
-        // A dot groups thousands; a comma before three digits does not read.
+        // A dot groups thousands; a comma before three digits does not read and is refused, not stored as 0.
         typeOption(u"Level 1"_s, u"2.500"_s);
         QTRY_VERIFY(!optionDialog());
+        m_rig->clearNotices();
         typeOption(u"Level 2"_s, u"2,500"_s);
+        QCOMPARE(m_rig->notice(), u"\u26A0\uFE0F Harga tambahan harus berupa angka, misalnya 15.000!"_s);
+        QCOMPARE(m_rig->noticeType(), std::optional(QivDialogType::error));
+        QVERIFY(optionDialog());
+        optionDialog()->findChild<QLineEdit *>(u"extraOptionPrice"_s)->clear();
+        QTest::mouseClick(optionDialog()->findChild<QPushButton *>(u"extraOptionAdd"_s), Qt::LeftButton);
         QTRY_VERIFY(!optionDialog());
         QCOMPARE(
             extraTexts(groupDialog(), u"extraGroupOptionText"_s), (QStringList { u"Level 1 +Rp 3rb"_s, u"Level 2"_s }));

@@ -83,7 +83,7 @@ class TestReportScreen : public QObject
     {
         ReportScreen::Collaborators with;
         const LocalReportService *reports = m_reports.get();
-        with.loadDay = [reports](QDate day) { return reports->deviceDaily(day); };
+        with.loadDay = [reports](QDate day) { return reports->deviceDaily(day, {}); };
         with.loadMonth = [reports](QDate month, QDate today) { return reports->deviceMonthly(month, today); };
         with.pickDate = [this](QWidget *, QDate, QDate, QDate) { return m_pickAnswer; };
         return with;
@@ -172,10 +172,12 @@ private Q_SLOTS:
         page = shownPage(screen);
         QCOMPARE(page->findChild<QPushButton *>("reportDayLabel")->text(), QStringLiteral("10 Mar 2026"));
         QCOMPARE(reportTileValues(page), QStringList({ "Rp 146.600", "2", "Rp 73.300", "0" }));
-        QCOMPARE(reportText(page, "reportCashIn"), QStringLiteral("Rp 200.000"));
-        QCOMPARE(reportText(page, "reportCashSales"), QStringLiteral("Rp 146.600"));
-        QCOMPARE(reportText(page, "reportCashOut"), QStringLiteral("Rp 20.000"));
-        QCOMPARE(reportText(page, "reportCashExpected"), QStringLiteral("Rp 326.600"));
+        // The drawer of this till: the fixture's entries are another till's; its sales took 116.600 in cash.
+        QCOMPARE(reportText(page, "reportCashOpening"), QStringLiteral("Rp 0"));
+        QCOMPARE(reportText(page, "reportCashIn"), QStringLiteral("Rp 0"));
+        QCOMPARE(reportText(page, "reportCashSales"), QStringLiteral("Rp 116.600"));
+        QCOMPARE(reportText(page, "reportCashOut"), QStringLiteral("Rp 0"));
+        QCOMPARE(reportText(page, "reportCashExpected"), QStringLiteral("Rp 116.600"));
         QVERIFY(page->findChild<QWidget *>("reportHourlyChart"));
         QCOMPARE(reportText(page, "reportProductName"), QStringLiteral("Nasi Goreng"));
         ScreenshotFolder(*this).save(screen, QStringLiteral("daily-03-10.png"));

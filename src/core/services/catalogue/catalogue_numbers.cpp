@@ -1,5 +1,8 @@
 #include "services/catalogue/catalogue_numbers.h"
 
+#include "utils/currency_formatter.h"
+#include "utils/rupiah_input.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -50,6 +53,21 @@ std::optional<double> CatalogueNumbers::parseQuantity(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> CatalogueNumbers::amountRefusal(const QString &text, const QString &label)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> amount = RupiahInput::parse(text);
+    if (!amount)
+        return QStringLiteral("\u26A0\uFE0F %1 harus berupa angka, misalnya 15.000!").arg(label);
+    if (*amount < 0)
+        return QStringLiteral("\u26A0\uFE0F %1 tidak boleh negatif!").arg(label);
+    if (*amount > RupiahInput::kCeiling)
+        return QStringLiteral("\u26A0\uFE0F %1 maksimal %2!")
+            .arg(label, CurrencyFormatter::format(RupiahInput::kCeiling));
+    return std::nullopt;
 }
 
 QString CatalogueNumbers::shortText(double value)

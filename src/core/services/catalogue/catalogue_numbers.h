@@ -24,6 +24,11 @@ public:
     // "0.02" and "0,02" are 0.02, "20" is 20, "-1" is -1; "abc", "1e3",
     // "1.2.3" and "" are nothing.
     static std::optional<double> parseQuantity(const QString &text);
+    // Why a rupiah amount typed into a catalogue form (a price, a cost, an
+    // option's price) cannot be stored, in the words every form uses, with
+    // `label` naming the field: text that is no amount (RupiahInput), below
+    // 0, or above RupiahInput::kCeiling. Blank text is no refusal: it stores 0.
+    static std::optional<QString> amountRefusal(const QString &text, const QString &label);
     // The shortest text of a number, without a fraction when it is whole:
     // 20 reads "20", 0.02 "0.02".
     static QString shortText(double value);

@@ -1,5 +1,7 @@
 #include "services/catalogue/extra_group_rules.h"
 
+#include "services/catalogue/catalogue_numbers.h"
+
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/rupiah_input.h"
@@ -51,6 +53,11 @@ std::optional<ExtraOptionRecord> ExtraGroupRules::typedOption(const QString &nam
     option.name = name;
     option.price = RupiahInput::parse(priceText).value_or(0);
     return option;
+}
+
+std::optional<QString> ExtraGroupRules::priceRefusal(const QString &priceText)
+{
+    return CatalogueNumbers::amountRefusal(priceText, QStringLiteral("Harga tambahan"));
 }
 
 std::optional<QString> ExtraGroupRules::refusal(const Draft &draft)

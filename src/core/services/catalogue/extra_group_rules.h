@@ -39,8 +39,12 @@ public:
     static Draft initial(const std::optional<ExtraGroupRecord> &group);
     // The option typed in "Tambah Opsi": nothing for an empty name (spaces
     // are a name and stay); the price read as RupiahInput reads it ("5.000"
-    // is five thousand), 0 when it does not read.
+    // is five thousand), 0 when blank. Ask priceRefusal() first.
     static std::optional<ExtraOptionRecord> typedOption(const QString &name, const QString &priceText);
+    // Why the typed extra price cannot be stored, in the product form's
+    // words ("15,000" or "Rp 1.500.000,-" is no amount, "-2.000" is below 0);
+    // nothing for a blank or valid price.
+    static std::optional<QString> priceRefusal(const QString &priceText);
     static std::optional<QString> refusal(const Draft &draft);
     // New option and link ids come from `micros`, so they never repeat.
     static ExtraGroupWrite write(

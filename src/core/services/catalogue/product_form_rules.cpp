@@ -8,25 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// Why a typed amount cannot be stored; blank text is no refusal (it stores 0).
-std::optional<QString> productAmountRefusal(const QString &text, const QString &label)
-{
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    const std::optional<double> amount = RupiahInput::parse(text);
-    if (!amount)
-        return QStringLiteral("\u26A0\uFE0F %1 harus berupa angka, misalnya 15.000!").arg(label);
-    if (*amount < 0)
-        return QStringLiteral("\u26A0\uFE0F %1 tidak boleh negatif!").arg(label);
-    if (*amount > RupiahInput::kCeiling)
-        return QStringLiteral("\u26A0\uFE0F %1 maksimal Rp 1.000.000.000!").arg(label);
-    return std::nullopt;
-}
-
-} // namespace
-
 ProductFormRules::Input ProductFormRules::initial(const std::optional<ProductRecord> &product)
 {
     Input input;
@@ -93,9 +74,10 @@ std::optional<QString> ProductFormRules::refusal(const Input &input)
         return QStringLiteral("\u26A0\uFE0F Nama menu wajib diisi!");
     if (input.price.isEmpty())
         return QStringLiteral("\u26A0\uFE0F Harga jual wajib diisi!");
-    if (std::optional<QString> refused = productAmountRefusal(input.price, QStringLiteral("Harga jual")))
+    if (std::optional<QString> refused = CatalogueNumbers::amountRefusal(input.price, QStringLiteral("Harga jual")))
         return refused;
-    if (std::optional<QString> refused = productAmountRefusal(input.costPrice, QStringLiteral("Modal (HPP)")))
+    if (std::optional<QString> refused
+        = CatalogueNumbers::amountRefusal(input.costPrice, QStringLiteral("Modal (HPP)")))
         return refused;
     if (input.trackingMode == kProduct && !input.stock.trimmed().isEmpty()
         && !CatalogueNumbers::parseWhole(input.stock))

@@ -55,7 +55,7 @@ std::optional<QString> RawMaterialRules::refusal(const Input &input)
         return QStringLiteral("\u26A0\uFE0F Nama bahan baku wajib diisi!");
     if (input.unit.trimmed().isEmpty())
         return QStringLiteral("\u26A0\uFE0F Satuan wajib diisi! (contoh: kg, gr, pcs)");
-    return std::nullopt;
+    return CatalogueNumbers::amountRefusal(input.price, QStringLiteral("Harga beli"));
 }
 
 RawMaterialWrite RawMaterialRules::write(

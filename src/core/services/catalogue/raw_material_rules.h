@@ -36,6 +36,8 @@ public:
     static bool isOut(const RawMaterialRecord &material);
 
     static Input initial(const std::optional<RawMaterialRecord> &material);
+    // Name, then unit, then a purchase price that is no rupiah amount, below
+    // 0 or above the ceiling (the product form's words; blank stores 0).
     static std::optional<QString> refusal(const Input &input);
     // An edit keeps the stored stock whatever the stock field holds.
     static RawMaterialWrite write(

@@ -1,6 +1,6 @@
 #include "services/pos/nego_price_rules.h"
 
-#include <QLocale>
+#include "utils/rupiah_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,17 +44,18 @@ QList<int> NegoPriceRules::quickDiscounts(int maxShown)
     return steps;
 }
 
-double NegoPriceRules::parsedPrice(const QString &text, double normalPrice)
+std::optional<double> NegoPriceRules::parsedPrice(const QString &text, double normalPrice)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    if (text.trimmed().isEmpty())
         return normalPrice;
-    return value;
+    return RupiahInput::parse(text);
 }
 
-NegoPriceRules::Check NegoPriceRules::check(double price, double minimum, double normalPrice)
+NegoPriceRules::Check NegoPriceRules::check(std::optional<double> typed, double minimum, double normalPrice)
 {
+    if (!typed)
+        return Check::Unreadable;
+    const double price = *typed;
     if (price > normalPrice)
         return Check::AboveNormal;
     if (price < minimum)

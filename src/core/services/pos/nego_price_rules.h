@@ -11,7 +11,7 @@
 class NegoPriceRules
 {
 public:
-    enum class Check { Valid, AboveNormal, BelowMinimum };
+    enum class Check { Valid, AboveNormal, BelowMinimum, Unreadable };
 
     // Whole rupiah, halves away from zero.
     static double roundRupiah(double amount);
@@ -23,9 +23,13 @@ public:
     static int maxDiscountShown(std::optional<double> maxDiscountPct);
     // Steps of 5 up to a maximum of 20 %, else of 10, at most five of them.
     static QList<int> quickDiscounts(int maxShown);
-    // The field's text as a price; text that is not a number means the normal price.
-    static double parsedPrice(const QString &text, double normalPrice);
-    static Check check(double price, double minimum, double normalPrice);
+    // The field's text as a price, read as every rupiah field reads
+    // (RupiahInput: "85.000" is eighty-five thousand). An empty field means
+    // the normal price; text that is no amount ("85,000", "abc") is nothing,
+    // so the dialog refuses it rather than sell at a price nobody typed.
+    static std::optional<double> parsedPrice(const QString &text, double normalPrice);
+    // Unreadable for nothing.
+    static Check check(std::optional<double> price, double minimum, double normalPrice);
     // A price as the field holds it: no decimals.
     static QString fieldText(double price);
 };

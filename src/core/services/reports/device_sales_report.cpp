@@ -1,13 +1,13 @@
 #include "services/reports/device_sales_report.h"
 
 #include "models/transaction_json.h"
-#include "store/sales/sale_takings.h"
+#include "store/sales/paid_sale.h"
 #include "utils/date_formatter.h"
-#include "utils/iso_time.h"
 #include "utils/json_util.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -31,18 +31,6 @@ std::optional<double> deviceLineNumber(const OrderedJson &line, const char *key,
     return std::nullopt;
 }
 
-// What the takings rules read of a stored row.
-Transaction deviceTakingsOf(const ReportStore::DeviceSale &sale)
-{
-    Transaction kept(QString(), QString(), QString(), QString(), QString(),
-        TransactionJson::decodeItems(sale.items, QStringLiteral("laporan perangkat")), 0, 0,
-        sale.grandTotal.value_or(0),
-        TransactionJson::decodePayments(sale.payments, QStringLiteral("laporan perangkat")));
-    kept.status = sale.status;
-    kept.refundedAmount = sale.refundedAmount;
-    return kept;
-}
-
 QList<DeviceSalesReport::ProductRow> deviceTop(QList<DeviceSalesReport::ProductRow> rows, bool byRevenue)
 {
     std::stable_sort(rows.begin(), rows.end(),
@@ -52,7 +40,194 @@ QList<DeviceSalesReport::ProductRow> deviceTop(QList<DeviceSalesReport::ProductR
     return rows;
 }
 
+QString deviceText(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// The day of the month of a stored creation time. The till's own form
+// ("2026-03-10T09:15:00.000", local) is read from its digits: a month is
+// thousands of rows. Any other form is parsed, a zone in it kept.
+std::optional<int> deviceDayOfMonth(std::string_view stored, IsoTime::ManyReader &times)
+{
+    if (stored.size() == 23 && stored[4] == '-' && stored[7] == '-' && stored[10] == 'T' && stored[13] == ':'
+        && stored[19] == '.') {
+        const auto digit = [&stored](size_t at) { return stored[at] >= '0' && stored[at] <= '9'; };
+        if (digit(0) && digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+            const QDate date(
+                (stored[0] - '0') * 1000 + (stored[1] - '0') * 100 + (stored[2] - '0') * 10 + (stored[3] - '0'),
+                (stored[5] - '0') * 10 + (stored[6] - '0'), (stored[8] - '0') * 10 + (stored[9] - '0'));
+            if (date.isValid())
+                return date.day();
+        }
+    }
+    const QDateTime time = times.parse(deviceText(stored));
+    if (!time.isValid())
+        return std::nullopt;
+    return time.date().day();
+}
+
 } // namespace
+
+void DeviceSalesReport::ProductTally::add(const QString &name, double qty, double revenue)
+{
+    auto index = at.constFind(name);
+    if (index == at.constEnd()) {
+        index = at.insert(name, rows.size());
+        rows.append(ProductRow { name, 0, 0 });
+    }
+    ProductRow &row = rows[*index];
+    row.qty += qty;
+    row.revenue += revenue;
+}
+
+// --- SaleReader ------------------------------------------------------------------
+
+DeviceSalesReport::SaleReader::SaleReader(QHash<QString, SaleTakings::Refunded> refunds)
+    : m_refunds(std::move(refunds)), m_sale(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {})
+{ }
+
+const Transaction &DeviceSalesReport::SaleReader::read(const DeviceReportStore::SaleRow &row)
+{
+    m_sale.grandTotal = row.grandTotal.value_or(0);
+    m_sale.status = m_memo.text(row.status);
+    m_sale.items.clear();
+    if (row.items) {
+        if (std::optional<QList<TransactionItem>> items = SaleJsonScanner::items(*row.items, &m_memo))
+            m_sale.items = std::move(*items);
+        else
+            m_sale.items = lenientLines(*row.items);
+    }
+    m_sale.payments.clear();
+    if (row.payments) {
+        if (std::optional<QList<Payment>> payments = SaleJsonScanner::payments(*row.payments, &m_memo))
+            m_sale.payments = std::move(*payments);
+        else
+            m_sale.payments = TransactionJson::decodePayments(deviceText(*row.payments), deviceText(row.id));
+    }
+    m_sale.refundedAmount = 0;
+    m_sale.refundedItems.clear();
+    if (!m_refunds.isEmpty()) {
+        m_sale.id = deviceText(row.id);
+        SaleTakings::applyRefunds(m_sale, m_refunds);
+    }
+    return m_sale;
+}
+
+void DeviceSalesReport::SaleReader::addGoods(const Transaction &sale, ProductTally &tally)
+{
+    for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
+        const QString &name = kept.line->productName.isEmpty() ? kUnknownProduct : kept.line->productName;
+        tally.add(name, kept.quantity, kept.quantity * kept.line->price);
+    }
+}
+
+// --- DayTally --------------------------------------------------------------------
+
+DeviceSalesReport::DayTally::DayTally(QHash<QString, SaleTakings::Refunded> refunds) : m_reader(std::move(refunds))
+{ }
+
+void DeviceSalesReport::DayTally::add(const DeviceReportStore::SaleRow &row)
+{
+    const Transaction &sale = m_reader.read(row);
+    const bool keptMoney = SaleTakings::keptMoney(sale.status);
+    // The drawer counts as the closing does: the cash each sale took in,
+    // refunded ones too, since their refunds leave through "out" entries.
+    if (row.ofThisTill && (keptMoney || PaidSale::isRefunded(sale.status))) {
+        PaymentSplit::Sale split;
+        split.grandTotal = row.grandTotal.value_or(0);
+        if (row.paymentMethodType)
+            split.paymentMethodType = deviceText(*row.paymentMethodType);
+        if (row.payments)
+            split.payments = QByteArray(row.payments->data(), qsizetype(row.payments->size()));
+        split.refunded = !keptMoney;
+        PaymentSplit::closing(split, m_drawer);
+    }
+    if (!keptMoney)
+        return;
+    const double kept = SaleTakings::kept(sale);
+    m_day.totalRevenue += kept;
+    if (!SaleTakings::carriesBillRemainder(sale))
+        ++m_day.totalTx;
+    SaleReader::addGoods(sale, m_products);
+    if (const std::optional<std::string_view> time = row.paidAt ? row.paidAt : row.createdAt) {
+        if (const std::optional<QString> key = hourKey(deviceText(*time), m_times))
+            m_day.hourly[*key] += kept;
+    }
+}
+
+DeviceSalesReport::Daily DeviceSalesReport::DayTally::finish(const QDate &day, int voidCount,
+    const QList<DeviceReportStore::CashEntry> &cash, const QList<DeviceReportStore::Shift> &closedShifts,
+    const Till &till)
+{
+    Daily result = std::move(m_day);
+    m_day = Daily {};
+    // Another till's entries (pulled from the cloud) are another drawer's;
+    // "refund" records repeat what the refund's "out" entry took.
+    for (const DeviceReportStore::CashEntry &entry : cash) {
+        if (!entry.ofThisTill)
+            continue;
+        if (entry.type == QLatin1String("in"))
+            result.cashIn += entry.amount.value_or(0);
+        else if (entry.type == QLatin1String("out"))
+            result.cashOut += entry.amount.value_or(0);
+    }
+    result.cashSales = m_drawer.cash;
+    result.openingCash = openingCash(day, closedShifts, till);
+    result.voidCount = voidCount;
+    result.avgPerTx = result.totalTx >= 1 ? result.totalRevenue / result.totalTx : 0;
+    result.topProducts = deviceTop(std::move(m_products.rows), false);
+    m_products = ProductTally {};
+    return result;
+}
+
+// --- MonthTally ------------------------------------------------------------------
+
+DeviceSalesReport::MonthTally::MonthTally(QHash<QString, SaleTakings::Refunded> refunds) : m_reader(std::move(refunds))
+{ }
+
+void DeviceSalesReport::MonthTally::add(const DeviceReportStore::SaleRow &row)
+{
+    const Transaction &sale = m_reader.read(row);
+    if (!SaleTakings::keptMoney(sale.status))
+        return;
+    const double kept = SaleTakings::kept(sale);
+    m_month.totalRevenue += kept;
+    if (!SaleTakings::carriesBillRemainder(sale))
+        ++m_month.totalTx;
+    if (row.createdAt) {
+        if (const std::optional<int> dayOfMonth = deviceDayOfMonth(*row.createdAt, m_times)) {
+            const auto found = m_month.dailyRevenue.find(*dayOfMonth);
+            if (found == m_month.dailyRevenue.end()) {
+                m_dayOrder.append(*dayOfMonth);
+                m_month.dailyRevenue.insert(*dayOfMonth, kept);
+            } else {
+                *found += kept;
+            }
+        }
+    }
+    SaleReader::addGoods(sale, m_products);
+}
+
+DeviceSalesReport::Monthly DeviceSalesReport::MonthTally::finish(const QDate &month, const QDate &today)
+{
+    Monthly result = std::move(m_month);
+    m_month = Monthly {};
+    result.daysInMonth = month.daysInMonth();
+    for (const int dayOfMonth : std::as_const(m_dayOrder)) {
+        const double revenue = result.dailyRevenue.value(dayOfMonth);
+        // ">=": between equal days the one entered later wins.
+        if (!result.bestDay || revenue >= result.bestDay->second)
+            result.bestDay = std::make_pair(dayOfMonth, revenue);
+    }
+    m_dayOrder.clear();
+    result.topProducts = deviceTop(std::move(m_products.rows), true);
+    m_products = ProductTally {};
+    result.avgPerDay = result.totalRevenue / averageDayCount(month, today);
+    return result;
+}
+
+// --- rules -----------------------------------------------------------------------
 
 QString DeviceSalesReport::boundText(const QDate &day)
 {
@@ -64,88 +239,32 @@ QDate DeviceSalesReport::monthStart(const QDate &day)
     return QDate(day.year(), day.month(), 1);
 }
 
-std::optional<QString> DeviceSalesReport::hourKey(const QString &storedTime)
+double DeviceSalesReport::openingCash(
+    const QDate &day, const QList<DeviceReportStore::Shift> &closedShifts, const Till &till)
 {
-    // The time's own clock fields: a text with a zone reads in UTC, as stored.
-    const QDateTime time = IsoTime::parse(storedTime);
-    if (!time.isValid())
-        return std::nullopt;
-    return QStringLiteral("%1:00").arg(time.time().hour(), 2, 10, QLatin1Char('0'));
-}
-
-void DeviceSalesReport::addLines(const std::optional<QString> &items, ProductTally &tally)
-{
-    if (!items)
-        return;
-    const Result<OrderedJson> parsed = JsonUtil::parse(items->toUtf8());
-    if (!parsed || !parsed->is_array())
-        return;
-    for (const OrderedJson &line : *parsed) {
-        if (!line.is_object())
+    const QDateTime from(day, QTime(0, 0));
+    const QDateTime to(day.addDays(1), QTime(0, 0));
+    // A shift is told of by its start: the running one by the sign-in, a
+    // closed one by its row and again by the row the cloud gives back,
+    // whose time may have lost its milliseconds.
+    constexpr qint64 kSameShiftMs = 2000;
+    QList<qint64> counted;
+    double total = 0;
+    const auto count = [&](const QDateTime &start, double cash) {
+        if (!start.isValid() || start < from || start >= to)
             return;
-        if (const auto id = line.find("productId"); id != line.end() && id->is_string()
-            && QString::fromStdString(id->get<std::string>()).startsWith(SaleTakings::kRemainderPrefix))
-            continue;
-        QString name = kUnknownProduct;
-        if (const auto found = line.find("productName"); found != line.end() && !found->is_null()) {
-            if (!found->is_string())
-                return;
-            name = QString::fromStdString(found->get<std::string>());
-        }
-        const std::optional<double> quantity = deviceLineNumber(line, "quantity", 1);
-        const std::optional<double> price = deviceLineNumber(line, "price", 0);
-        if (!quantity || !price)
+        const qint64 at = start.toMSecsSinceEpoch();
+        if (std::any_of(
+                counted.cbegin(), counted.cend(), [at](qint64 seen) { return std::llabs(seen - at) < kSameShiftMs; }))
             return;
-        auto index = tally.at.constFind(name);
-        if (index == tally.at.constEnd()) {
-            index = tally.at.insert(name, tally.rows.size());
-            tally.rows.append(ProductRow { name, 0, 0 });
-        }
-        ProductRow &row = tally.rows[*index];
-        row.qty += *quantity;
-        row.revenue += *quantity * *price;
-    }
-}
-
-void DeviceSalesReport::takeBackRefunded(const QList<TransactionItem> &refundedItems, ProductTally &tally)
-{
-    for (const TransactionItem &line : refundedItems) {
-        const auto index = tally.at.constFind(line.productName);
-        if (index == tally.at.constEnd())
-            continue;
-        ProductRow &row = tally.rows[*index];
-        row.qty -= line.quantity;
-        row.revenue -= line.quantity * line.price;
-    }
-}
-
-DeviceSalesReport::Daily DeviceSalesReport::daily(
-    const QList<ReportStore::DeviceSale> &paid, int voidCount, const QList<ReportStore::DeviceCashEntry> &cash)
-{
-    Daily day;
-    for (const ReportStore::DeviceCashEntry &entry : cash) {
-        if (entry.type == QLatin1String("in"))
-            day.cashIn += entry.amount.value_or(0);
-        else if (entry.type == QLatin1String("out"))
-            day.cashOut += entry.amount.value_or(0);
-    }
-    ProductTally products;
-    for (const ReportStore::DeviceSale &sale : paid) {
-        const Transaction kept = deviceTakingsOf(sale);
-        const double total = SaleTakings::kept(kept);
-        day.totalRevenue += total;
-        if (!SaleTakings::carriesBillRemainder(kept))
-            ++day.totalTx;
-        addLines(sale.items, products);
-        takeBackRefunded(sale.refundedItems, products);
-        const std::optional<QString> time = sale.paidAt ? sale.paidAt : sale.createdAt;
-        if (const std::optional<QString> key = time ? hourKey(*time) : std::nullopt)
-            day.hourly[*key] += total;
-    }
-    day.voidCount = voidCount;
-    day.avgPerTx = day.totalTx >= 1 ? day.totalRevenue / day.totalTx : 0;
-    day.topProducts = deviceTop(std::move(products.rows), false);
-    return day;
+        counted.append(at);
+        total += cash;
+    };
+    if (till.shiftStart)
+        count(*till.shiftStart, till.openingCash);
+    for (const DeviceReportStore::Shift &shift : closedShifts)
+        count(IsoTime::parse(shift.startTime), shift.startingCash);
+    return total;
 }
 
 int DeviceSalesReport::averageDayCount(const QDate &month, const QDate &today)
@@ -155,42 +274,41 @@ int DeviceSalesReport::averageDayCount(const QDate &month, const QDate &today)
     return month.daysInMonth();
 }
 
-DeviceSalesReport::Monthly DeviceSalesReport::monthly(
-    const QList<ReportStore::DeviceSale> &paid, const QDate &month, const QDate &today)
+std::optional<QString> DeviceSalesReport::hourKey(const QString &storedTime, IsoTime::ManyReader &times)
 {
-    Monthly result;
-    ProductTally products;
-    // Days in the order their first sale came, for the tie rule of the best day.
-    QList<int> dayOrder;
-    IsoTime::ManyReader times;
-    for (const ReportStore::DeviceSale &sale : paid) {
-        const Transaction kept = deviceTakingsOf(sale);
-        const double total = SaleTakings::kept(kept);
-        result.totalRevenue += total;
-        if (!SaleTakings::carriesBillRemainder(kept))
-            ++result.totalTx;
-        if (sale.createdAt) {
-            const QDateTime created = times.parse(*sale.createdAt);
-            if (created.isValid()) {
-                const int dayOfMonth = created.date().day();
-                if (!result.dailyRevenue.contains(dayOfMonth))
-                    dayOrder.append(dayOfMonth);
-                result.dailyRevenue[dayOfMonth] += total;
-            }
+    const QDateTime time = times.parse(storedTime);
+    if (!time.isValid())
+        return std::nullopt;
+    return QStringLiteral("%1:00").arg(DateFormatter::inOutletZone(time).time().hour(), 2, 10, QLatin1Char('0'));
+}
+
+QList<TransactionItem> DeviceSalesReport::lenientLines(std::string_view items)
+{
+    QList<TransactionItem> lines;
+    const Result<OrderedJson> parsed = JsonUtil::parse(QByteArray(items.data(), qsizetype(items.size())));
+    if (!parsed || !parsed->is_array())
+        return lines;
+    for (const OrderedJson &line : *parsed) {
+        if (!line.is_object())
+            return lines;
+        TransactionItem item;
+        if (const auto id = line.find("productId"); id != line.end() && id->is_string())
+            item.productId = QString::fromStdString(id->get<std::string>());
+        if (const auto found = line.find("productName"); found != line.end() && !found->is_null()) {
+            if (!found->is_string())
+                return lines;
+            item.productName = QString::fromStdString(found->get<std::string>());
         }
-        addLines(sale.items, products);
-        takeBackRefunded(sale.refundedItems, products);
+        const std::optional<double> quantity = deviceLineNumber(line, "quantity", 1);
+        const std::optional<double> price = deviceLineNumber(line, "price", 0);
+        if (!quantity || !price)
+            return lines;
+        item.quantity = *quantity;
+        item.price = *price;
+        item.total = *quantity * *price;
+        lines.append(std::move(item));
     }
-    result.daysInMonth = month.daysInMonth();
-    for (const int dayOfMonth : dayOrder) {
-        const double revenue = result.dailyRevenue.value(dayOfMonth);
-        // ">=": between equal days the one entered later wins.
-        if (!result.bestDay || revenue >= result.bestDay->second)
-            result.bestDay = std::make_pair(dayOfMonth, revenue);
-    }
-    result.topProducts = deviceTop(std::move(products.rows), true);
-    result.avgPerDay = result.totalRevenue / averageDayCount(month, today);
-    return result;
+    return lines;
 }
 
 QString DeviceSalesReport::dayLabel(const QDate &selected, const QDate &today)

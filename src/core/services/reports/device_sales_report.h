@@ -1,9 +1,14 @@
 #pragma once
 
-#include "store/reports/report_store.h"
-#include "utils/result.h"
+#include "models/sale_json_scanner.h"
+#include "models/transaction.h"
+#include "services/shifts/payment_split.h"
+#include "store/reports/device_report_store.h"
+#include "store/sales/sale_takings.h"
+#include "utils/iso_time.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -14,8 +19,14 @@
 
 // The device's own sales report: one day or one month of this till's
 // database, read with queries of its own rather than through the report
-// engine. Pure functions over the rows read; the service runs them on a
-// worker.
+// engine. The tallies take the sales one by one as the store reads them;
+// the service runs them on a worker.
+//
+// Money is what each sale kept (SaleTakings): a bill paid in parts is one
+// sale, a refund comes off once. The drawer lines are this till's alone and
+// add up as its closing does:
+//   opening cash of the day's shifts + cash its sales took (refunded ones
+//   included) + cash in - cash out (a refund's cash share among the outs).
 class DeviceSalesReport
 {
 public:
@@ -31,6 +42,8 @@ public:
     {
         QList<ProductRow> rows;
         QHash<QString, qsizetype> at;
+
+        void add(const QString &name, double qty, double revenue);
     };
 
     struct Daily
@@ -39,15 +52,18 @@ public:
         int totalTx = 0;
         double avgPerTx = 0;
         int voidCount = 0;
+        // The drawer of this till over the day.
+        double openingCash = 0;
+        double cashSales = 0;
         double cashIn = 0;
         double cashOut = 0;
-        // "HH:00" to the grand totals of that hour.
+        // "HH:00" on the outlet's clock to what the hour's sales kept.
         QMap<QString, double> hourly;
         // By quantity, largest first, at most 10.
         QList<ProductRow> topProducts;
 
-        // The drawer's cash as the day's records say it should be.
-        double expectedCash() const { return cashIn + totalRevenue - cashOut; }
+        // What this till's drawer should hold.
+        double expectedCash() const { return openingCash + cashSales + cashIn - cashOut; }
     };
 
     struct Monthly
@@ -63,31 +79,108 @@ public:
         QList<ProductRow> topProducts;
     };
 
+    // The shift running on this till now, as the sign-in holds it.
+    struct Till
+    {
+        QString deviceId;
+        std::optional<QDateTime> shiftStart;
+        double openingCash = 0;
+    };
+
     static constexpr int kTopProducts = 10;
     // The hours that get a bar; earlier sales count everywhere else.
     static constexpr int kFirstChartHour = 8;
     static constexpr int kLastChartHour = 23;
+
+    // One stored sale as the takings rules read it, its lists read once
+    // with the byte readers (the general reader only for a text they
+    // decline). Not copyable: it keeps the texts that repeat from sale to
+    // sale.
+    class SaleReader
+    {
+    public:
+        explicit SaleReader(QHash<QString, SaleTakings::Refunded> refunds);
+        SaleReader(const SaleReader &) = delete;
+        SaleReader &operator=(const SaleReader &) = delete;
+
+        // The sale of `row`, with what its refunds gave back; valid until
+        // the next call.
+        const Transaction &read(const DeviceReportStore::SaleRow &row);
+        // The goods the sale kept into `tally` (units given back taken out;
+        // the line carrying the rest of a bill is no product), each at its
+        // units times its unit price; a line without a name counts as
+        // "Unknown".
+        static void addGoods(const Transaction &sale, ProductTally &tally);
+
+    private:
+        QHash<QString, SaleTakings::Refunded> m_refunds;
+        SaleJsonScanner::TextMemo m_memo;
+        Transaction m_sale;
+    };
+
+    // The day's sales taken (paid, or created when unpaid) between its
+    // midnights, as the store reads them: the paid and the refunded ones.
+    class DayTally
+    {
+    public:
+        explicit DayTally(QHash<QString, SaleTakings::Refunded> refunds);
+        void add(const DeviceReportStore::SaleRow &row);
+        // The day with its voids, its cash entries and this till's shifts
+        // (closed ones begun that day, and the running one when it began
+        // that day) counted in.
+        Daily finish(const QDate &day, int voidCount, const QList<DeviceReportStore::CashEntry> &cash,
+            const QList<DeviceReportStore::Shift> &closedShifts, const Till &till);
+
+    private:
+        SaleReader m_reader;
+        IsoTime::ManyReader m_times;
+        ProductTally m_products;
+        PaymentSplit::Shares m_drawer;
+        Daily m_day;
+    };
+
+    // The month's paid sales, created within it, counted on the day of
+    // their creation.
+    class MonthTally
+    {
+    public:
+        explicit MonthTally(QHash<QString, SaleTakings::Refunded> refunds);
+        void add(const DeviceReportStore::SaleRow &row);
+        // `today` decides the day count of the average.
+        Monthly finish(const QDate &month, const QDate &today);
+
+    private:
+        SaleReader m_reader;
+        IsoTime::ManyReader m_times;
+        ProductTally m_products;
+        // Days in the order their first sale came, for the tie rule of the best day.
+        QList<int> m_dayOrder;
+        Monthly m_month;
+    };
 
     // The stored-time text of local midnight of `day`: "2026-12-13T00:00:00.000".
     static QString boundText(const QDate &day);
     // First day of the month of `day`.
     static QDate monthStart(const QDate &day);
 
-    // The paid sales (SaleTakings::paidStatuses) by paid time (or creation
-    // time) within the day, the day's voids by creation time, its cash
-    // entries. Each sale counts what it kept (SaleTakings); a bill paid in
-    // parts is one sale.
-    static Daily daily(
-        const QList<ReportStore::DeviceSale> &paid, int voidCount, const QList<ReportStore::DeviceCashEntry> &cash);
-    // The paid sales created within the month of `month`, counted as the
-    // day's; `today` decides the day count of the average.
-    static Monthly monthly(const QList<ReportStore::DeviceSale> &paid, const QDate &month, const QDate &today);
+    // The opening cash of this till's shifts begun on `day` (local time):
+    // the closed ones as stored and the running one, each shift once
+    // however many rows tell of it.
+    static double openingCash(const QDate &day, const QList<DeviceReportStore::Shift> &closedShifts, const Till &till);
 
     // The days the month's revenue is spread over: days begun so far in the
     // current month, every day of a past one.
     static int averageDayCount(const QDate &month, const QDate &today);
-    // "HH:00" of a stored time; nullopt when it does not read as a time.
-    static std::optional<QString> hourKey(const QString &storedTime);
+    // "HH:00" of a stored time on the outlet's clock (DateFormatter::
+    // inOutletZone), so a till set to another zone still charts the
+    // outlet's hours; nullopt when it does not read as a time.
+    static std::optional<QString> hourKey(const QString &storedTime, IsoTime::ManyReader &times);
+    // The lines of an items text the byte reader declines, read leniently:
+    // absent fields take their defaults (quantity 1, price 0), numeric texts
+    // read as numbers, and a line that cannot be read ends the sale's lines
+    // (earlier ones stay).
+    static QList<TransactionItem> lenientLines(std::string_view items);
+
     // --- what the screen shows -------------------------------------------------
     // "Hari Ini — 10 Mar 2026" on today, else "10 Mar 2026".
     static QString dayLabel(const QDate &selected, const QDate &today);
@@ -104,11 +197,4 @@ public:
     // every quarter of it, every 1 when it is 0.
     static double axisTop(double largest) { return largest > 0 ? largest * 1.2 : 1; }
     static double gridStep(double largest) { return largest > 0 ? largest / 4 : 1; }
-
-    // The sale's lines added into `tally`. A line that cannot be read ends
-    // the sale's lines; earlier ones stay. The line carrying the rest of a
-    // bill paid in parts is no product and is skipped.
-    static void addLines(const std::optional<QString> &items, ProductTally &tally);
-    // The units a refund gave back (and their price) taken out of `tally`.
-    static void takeBackRefunded(const QList<TransactionItem> &refundedItems, ProductTally &tally);
 };

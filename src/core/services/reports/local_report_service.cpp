@@ -3,6 +3,7 @@
 #include "store/sales/sale_takings.h"
 
 #include "services/reports/report_computations.h"
+#include "store/reports/device_report_store.h"
 #include "store/reports/report_store.h"
 #include "store/sql/database.h"
 #include "utils/log.h"
@@ -55,7 +56,7 @@ template <typename T> struct DeviceOutcome
 };
 
 template <typename T>
-QFuture<DeviceOutcome<T>> startDeviceReport(const QString &path, std::function<Result<T>(ReportStore &)> work)
+QFuture<DeviceOutcome<T>> startDeviceReport(const QString &path, std::function<Result<T>(DeviceReportStore &)> work)
 {
     return QtConcurrent::run([path, work = std::move(work)] {
         DeviceOutcome<T> out;
@@ -64,7 +65,7 @@ QFuture<DeviceOutcome<T>> startDeviceReport(const QString &path, std::function<R
             out.error = opened.error();
             return out;
         }
-        ReportStore store(db);
+        DeviceReportStore store(db);
         Result<T> result = work(store);
         if (result)
             out.value = std::move(result).value();
@@ -82,30 +83,49 @@ template <typename T> QCoro::Task<Result<T>> awaitDeviceReport(QFuture<DeviceOut
     co_return std::move(*outcome.value);
 }
 
-Result<DeviceSalesReport::Daily> readDeviceDay(ReportStore &store, const QDate &day)
+Result<DeviceSalesReport::Daily> readDeviceDay(
+    DeviceReportStore &store, const QDate &day, const DeviceSalesReport::Till &till)
 {
     const QString lower = DeviceSalesReport::boundText(day);
     const QString upper = DeviceSalesReport::boundText(day.addDays(1));
-    auto completed = store.deviceSalesByPaidTime(lower, upper, SaleTakings::paidStatuses());
-    if (!completed)
-        return completed.error();
-    auto cash = store.deviceCashEntries(lower, upper);
+    auto refunds = store.refundsSince(lower);
+    if (!refunds)
+        return refunds.error();
+    DeviceSalesReport::DayTally tally(std::move(refunds).value());
+    // Refunded sales too: the drawer took their cash before their refunds gave it back.
+    const QStringList statuses = SaleTakings::paidStatuses() + QStringList { QString(TransactionStatuses::Refunded) };
+    Result<void> sales = store.salesByPaidTime(
+        lower, upper, statuses, till.deviceId, [&tally](const DeviceReportStore::SaleRow &row) { tally.add(row); });
+    if (!sales)
+        return sales.error();
+    auto cash = store.cashEntries(lower, upper, till.deviceId);
     if (!cash)
         return cash.error();
-    auto voids = store.deviceCountByCreatedTime(lower, upper, QStringLiteral("voided"));
+    auto voids = store.countByCreatedTime(lower, upper, QStringLiteral("voided"));
     if (!voids)
         return voids.error();
-    return DeviceSalesReport::daily(*completed, int(*voids), *cash);
+    // A day on either side: a start the cloud wrote in another zone still
+    // sorts as text; the rules keep the shifts that began on the day.
+    auto shifts = store.closedShifts(
+        DeviceSalesReport::boundText(day.addDays(-1)), DeviceSalesReport::boundText(day.addDays(2)), till.deviceId);
+    if (!shifts)
+        return shifts.error();
+    return tally.finish(day, int(*voids), *cash, *shifts, till);
 }
 
-Result<DeviceSalesReport::Monthly> readDeviceMonth(ReportStore &store, const QDate &month, const QDate &today)
+Result<DeviceSalesReport::Monthly> readDeviceMonth(DeviceReportStore &store, const QDate &month, const QDate &today)
 {
     const QDate first = DeviceSalesReport::monthStart(month);
-    auto completed = store.deviceSalesByCreatedTime(DeviceSalesReport::boundText(first),
-        DeviceSalesReport::boundText(first.addMonths(1)), SaleTakings::paidStatuses());
-    if (!completed)
-        return completed.error();
-    return DeviceSalesReport::monthly(*completed, first, today);
+    const QString lower = DeviceSalesReport::boundText(first);
+    auto refunds = store.refundsSince(lower);
+    if (!refunds)
+        return refunds.error();
+    DeviceSalesReport::MonthTally tally(std::move(refunds).value());
+    Result<void> sales = store.salesByCreatedTime(lower, DeviceSalesReport::boundText(first.addMonths(1)),
+        SaleTakings::paidStatuses(), QString(), [&tally](const DeviceReportStore::SaleRow &row) { tally.add(row); });
+    if (!sales)
+        return sales.error();
+    return tally.finish(first, today);
 }
 
 } // namespace
@@ -261,14 +281,15 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from,
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
 }
 
-QCoro::Task<Result<DeviceSalesReport::Daily>> LocalReportService::deviceDaily(QDate day) const
+QCoro::Task<Result<DeviceSalesReport::Daily>> LocalReportService::deviceDaily(
+    QDate day, DeviceSalesReport::Till till) const
 {
     return awaitDeviceReport(startDeviceReport<DeviceSalesReport::Daily>(
-        m_databasePath, [day](ReportStore &store) { return readDeviceDay(store, day); }));
+        m_databasePath, [day, till](DeviceReportStore &store) { return readDeviceDay(store, day, till); }));
 }
 
 QCoro::Task<Result<DeviceSalesReport::Monthly>> LocalReportService::deviceMonthly(QDate month, QDate today) const
 {
     return awaitDeviceReport(startDeviceReport<DeviceSalesReport::Monthly>(
-        m_databasePath, [month, today](ReportStore &store) { return readDeviceMonth(store, month, today); }));
+        m_databasePath, [month, today](DeviceReportStore &store) { return readDeviceMonth(store, month, today); }));
 }

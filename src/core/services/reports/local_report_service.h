@@ -55,8 +55,9 @@ public:
 
     // The device's own sales report (its own queries, no sale cap): the day
     // from its midnight to the next, the month from its first day to the
-    // next month's; `today` decides the month's average.
-    QCoro::Task<Result<DeviceSalesReport::Daily>> deviceDaily(QDate day) const;
+    // next month's; `today` decides the month's average. `till` names this
+    // till and its running shift, for the drawer lines of the day.
+    QCoro::Task<Result<DeviceSalesReport::Daily>> deviceDaily(QDate day, DeviceSalesReport::Till till) const;
     QCoro::Task<Result<DeviceSalesReport::Monthly>> deviceMonthly(QDate month, QDate today) const;
 
 private:

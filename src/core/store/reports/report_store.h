@@ -23,27 +23,6 @@ class Database;
 class ReportStore
 {
 public:
-    // What the device's own sales report reads of a sale, as stored.
-    struct DeviceSale
-    {
-        std::optional<QString> createdAt;
-        std::optional<QString> paidAt;
-        // Null when the column is; a text that is no number fails the read.
-        std::optional<double> grandTotal;
-        std::optional<QString> items;
-        QString status = QStringLiteral("completed");
-        std::optional<QString> payments;
-        QString id;
-        // What its refunds gave back (their drawer entries).
-        double refundedAmount = 0;
-        QList<TransactionItem> refundedItems;
-    };
-    struct DeviceCashEntry
-    {
-        QString type;
-        std::optional<double> amount;
-    };
-
     explicit ReportStore(sql::Database &db);
 
     // The sales created on the days from..to (local calendar days of the
@@ -67,19 +46,6 @@ public:
     Result<QList<QVariantMap>> attendance(const QString &lower, const QString &upper);
     // The sum of every customer's point balance.
     Result<int64_t> customerPointsTotal();
-
-    // The device report's reads. Bounds are stored-time texts compared as
-    // text, lower inclusive, upper exclusive: [midnight, next midnight).
-    // Sales of one of `statuses` whose paid time, or creation time when
-    // unpaid, lies within; served by idx_transactions_paid_or_created.
-    Result<QList<DeviceSale>> deviceSalesByPaidTime(
-        const QString &lower, const QString &upper, const QStringList &statuses);
-    // Sales of one of `statuses` created within.
-    Result<QList<DeviceSale>> deviceSalesByCreatedTime(
-        const QString &lower, const QString &upper, const QStringList &statuses);
-    Result<int64_t> deviceCountByCreatedTime(const QString &lower, const QString &upper, const QString &status);
-    // Cash entries created within, any type.
-    Result<QList<DeviceCashEntry>> deviceCashEntries(const QString &lower, const QString &upper);
 
 private:
     sql::Database &m_db;

@@ -196,12 +196,14 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
 
 double NegoPriceDialog::price() const
 {
-    return NegoPriceRules::parsedPrice(m_field->text(), m_product.price);
+    return NegoPriceRules::parsedPrice(m_field->text(), m_product.price).value_or(0);
 }
 
 bool NegoPriceDialog::priceValid() const
 {
-    return NegoPriceRules::check(price(), m_minimum, m_product.price) == NegoPriceRules::Check::Valid;
+    return NegoPriceRules::check(
+               NegoPriceRules::parsedPrice(m_field->text(), m_product.price), m_minimum, m_product.price)
+        == NegoPriceRules::Check::Valid;
 }
 
 void NegoPriceDialog::setQuantity(double quantity)
@@ -221,7 +223,8 @@ void NegoPriceDialog::save()
 void NegoPriceDialog::redraw()
 {
     const double current = price();
-    const NegoPriceRules::Check check = NegoPriceRules::check(current, m_minimum, m_product.price);
+    const NegoPriceRules::Check check = NegoPriceRules::check(
+        NegoPriceRules::parsedPrice(m_field->text(), m_product.price), m_minimum, m_product.price);
     const bool valid = check == NegoPriceRules::Check::Valid;
     const QString text = m_field->text();
     m_headerPrice->setText(text.isEmpty() ? CurrencyFormatter::format(0) : CurrencyFormatter::format(current));
@@ -230,9 +233,17 @@ void NegoPriceDialog::redraw()
     m_save->setEnabled(valid);
     QString error;
     if (!valid && !text.isEmpty()) {
-        error = check == NegoPriceRules::Check::AboveNormal
-            ? QStringLiteral("Tidak boleh melebihi harga normal")
-            : QStringLiteral("Minimal ") + CurrencyFormatter::format(m_minimum);
+        switch (check) {
+        case NegoPriceRules::Check::AboveNormal:
+            error = QStringLiteral("Tidak boleh melebihi harga normal");
+            break;
+        case NegoPriceRules::Check::Unreadable:
+            error = QStringLiteral("Harga harus berupa angka, misalnya 15.000");
+            break;
+        default:
+            error = QStringLiteral("Minimal ") + CurrencyFormatter::format(m_minimum);
+            break;
+        }
     }
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());

@@ -8,6 +8,8 @@
 #include "services/catalogue/product_list_rules.h"
 #include "services/catalogue/raw_material_rules.h"
 #include "support/test_registry.h"
+#include "utils/currency_formatter.h"
+#include "utils/rupiah_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,6 +307,47 @@ private Q_SLOTS:
         material.price = QStringLiteral("45.000");
         QCOMPARE(
             RawMaterialRules::write(std::nullopt, material, QDateTime(QDate(2026, 3, 1), QTime(9, 30))).cost, 45000.0);
+    }
+
+    // An option's extra price and a material's purchase price refuse, in the
+    // product form's words, what the product form refuses.
+    void optionPriceAndMaterialCostRefusals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("stored");
+        const QString notAmount = QStringLiteral("harus berupa angka, misalnya 15.000!");
+        QTest::newRow("comma before three digits") << "15,000" << notAmount << 0.0;
+        QTest::newRow("Rp with a dash for cents") << "Rp 1.500.000,-" << notAmount << 0.0;
+        QTest::newRow("negative") << "-2.000" << QStringLiteral("tidak boleh negatif!") << 0.0;
+        QTest::newRow("above the ceiling")
+            << QString::number(RupiahInput::kCeiling * 2, 'f', 0)
+            << QStringLiteral("maksimal ") + CurrencyFormatter::format(RupiahInput::kCeiling) + QLatin1Char('!') << 0.0;
+        QTest::newRow("blank stores 0") << " " << QString() << 0.0;
+        QTest::newRow("grouped") << "Rp 1.500.000" << QString() << 1500000.0;
+        QTest::newRow("the form's own text") << "2500.0" << QString() << 2500.0;
+    }
+    void optionPriceAndMaterialCostRefusals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(double, stored);
+        const auto refused = [&refusal](const QString &label) {
+            return refusal.isEmpty()
+                ? std::optional<QString>()
+                : std::optional(QStringLiteral("\u26A0\uFE0F ") + label + QLatin1Char(' ') + refusal);
+        };
+        QCOMPARE(ExtraGroupRules::priceRefusal(text), refused(QStringLiteral("Harga tambahan")));
+        RawMaterialRules::Input material = RawMaterialRules::initial(std::nullopt);
+        material.name = QStringLiteral("Gula");
+        material.unit = QStringLiteral("kg");
+        material.price = text;
+        QCOMPARE(RawMaterialRules::refusal(material), refused(QStringLiteral("Harga beli")));
+        if (!refusal.isEmpty())
+            return;
+        QCOMPARE(ExtraGroupRules::typedOption(QStringLiteral("Keju"), text)->price, stored);
+        QCOMPARE(
+            RawMaterialRules::write(std::nullopt, material, QDateTime(QDate(2026, 3, 1), QTime(9, 30))).cost, stored);
     }
 
     void productRefusals_data()

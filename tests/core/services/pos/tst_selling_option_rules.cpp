@@ -69,14 +69,34 @@ private Q_SLOTS:
         QCOMPARE(NegoPriceRules::quickDiscounts(shown), chips);
     }
 
+    // A product of 25.000 that may go down to 22.500.
+    void negotiatedFieldText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("price");
+        QTest::addColumn<int>("check");
+        const auto valid = int(NegoPriceRules::Check::Valid);
+        QTest::newRow("empty: the normal price") << "" << std::optional<double>(25000) << valid;
+        QTest::newRow("dot groups thousands") << "23.750" << std::optional<double>(23750) << valid;
+        QTest::newRow("with Rp") << "Rp 23.750" << std::optional<double>(23750) << valid;
+        QTest::newRow("plain digits") << " 22500 " << std::optional<double>(22500) << valid;
+        QTest::newRow("the field's own text") << "22500.0" << std::optional<double>(22500) << valid;
+        QTest::newRow("below the floor") << "22.499" << std::optional<double>(22499)
+                                         << int(NegoPriceRules::Check::BelowMinimum);
+        QTest::newRow("above normal") << "25.001" << std::optional<double>(25001)
+                                      << int(NegoPriceRules::Check::AboveNormal);
+        QTest::newRow("comma before three digits")
+            << "23,750" << std::optional<double>() << int(NegoPriceRules::Check::Unreadable);
+        QTest::newRow("letters") << "abc" << std::optional<double>() << int(NegoPriceRules::Check::Unreadable);
+    }
     void negotiatedFieldText()
     {
-        QCOMPARE(NegoPriceRules::parsedPrice(QString(), 25000), 25000.0);
-        QCOMPARE(NegoPriceRules::parsedPrice(QStringLiteral("abc"), 25000), 25000.0);
-        QCOMPARE(NegoPriceRules::parsedPrice(QStringLiteral(" 22499 "), 25000), 22499.0);
-        QCOMPARE(NegoPriceRules::check(22499, 22500, 25000), NegoPriceRules::Check::BelowMinimum);
-        QCOMPARE(NegoPriceRules::check(25001, 22500, 25000), NegoPriceRules::Check::AboveNormal);
-        QCOMPARE(NegoPriceRules::check(22500, 22500, 25000), NegoPriceRules::Check::Valid);
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, price);
+        QFETCH(int, check);
+        const std::optional<double> parsed = NegoPriceRules::parsedPrice(text, 25000);
+        QCOMPARE(parsed, price);
+        QCOMPARE(int(NegoPriceRules::check(parsed, 22500, 25000)), check);
         QCOMPARE(NegoPriceRules::fieldText(23750), QStringLiteral("23750"));
     }
 

@@ -1,11 +1,16 @@
 #include "services/reports/device_sales_report.h"
 #include "services/reports/local_report_service.h"
+#include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
 #include "support/report_sales_seed.h"
 #include "support/scratch_store.h"
 #include "support/seed_sql.h"
+#include "support/shift_closing_rig.h"
+#include "support/shift_fixture.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "utils/clock.h"
+#include "utils/iso_time.h"
 
 #include <QTest>
 
@@ -34,19 +39,37 @@ QDateTime deviceAt(int year, int month, int day, int hour, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
+// The goods of one sale whose items are stored as `items`.
+QStringList deviceGoodsOf(const QString &items)
+{
+    const QByteArray text = items.toUtf8();
+    DeviceReportStore::SaleRow row;
+    row.items = std::string_view(text.constData(), size_t(text.size()));
+    DeviceSalesReport::SaleReader reader({});
+    DeviceSalesReport::ProductTally tally;
+    DeviceSalesReport::SaleReader::addGoods(reader.read(row), tally);
+    return deviceProductLines(tally.rows);
+}
+
+using DeviceShifts = QList<DeviceReportStore::Shift>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(DeviceShifts)
 
 class TestDeviceSalesReport : public QObject
 {
     Q_OBJECT
 
+    // The outlet's own zone: stored times read as its wall clock.
+    std::optional<TimeZoneScope> m_zone;
     ScratchStore m_store;
     std::unique_ptr<LocalReportService> m_reports;
 
     LocalDatabase &db() { return *m_store.db(); }
     DeviceSalesReport::Daily day(const QDate &date)
     {
-        auto result = deviceWait(m_reports->deviceDaily(date));
+        auto result = deviceWait(m_reports->deviceDaily(date, {}));
         if (!result)
             qWarning() << result.errorMessage();
         return result ? *result : DeviceSalesReport::Daily {};
@@ -62,6 +85,7 @@ class TestDeviceSalesReport : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        m_zone.emplace("WIB-7");
         Clock::setFixed(ReportSalesSeed::kNow);
         m_store.open(QStringLiteral("device-report"));
         ReportSalesSeed::seedMarch(db());
@@ -72,6 +96,7 @@ private Q_SLOTS:
         m_reports.reset();
         m_store.close();
         Clock::reset();
+        m_zone.reset();
     }
 
     void linesFallBackAndStopAtAnUnreadableOne_data()
@@ -94,33 +119,87 @@ private Q_SLOTS:
     {
         QFETCH(QString, items);
         QFETCH(QStringList, rows);
-        DeviceSalesReport::ProductTally tally;
-        DeviceSalesReport::addLines(items, tally);
-        QCOMPARE(deviceProductLines(tally.rows), rows);
+        QCOMPARE(deviceGoodsOf(items), rows);
     }
 
-    void rulesOfTheDayAndMonth_data()
+    // Hours on the outlet's clock (UTC+7), whatever the till is set to: a
+    // till on UTC stores 09:15 at the outlet as 02:15.
+    void hourOnTheOutletsClock_data()
     {
+        QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("hour");
-        QTest::newRow("local") << "2026-03-10T09:15:00.000"
-                               << "09:00";
-        QTest::newRow("space, no fraction") << "2026-03-10 23:59:59"
+        QTest::newRow("till on the outlet's clock") << QByteArray("WIB-7") << "2026-03-10T09:15:00.000"
+                                                    << "09:00";
+        QTest::newRow("space, no fraction") << QByteArray("WIB-7") << "2026-03-10 23:59:59"
                                             << "23:00";
-        QTest::newRow("utc keeps its own fields") << "2026-03-10T02:00:00.000Z"
-                                                  << "02:00";
-        QTest::newRow("unreadable") << "kemarin"
+        QTest::newRow("till on UTC") << QByteArray("UTC") << "2026-03-10T02:15:00.000"
+                                     << "09:00";
+        QTest::newRow("till on UTC, evening") << QByteArray("UTC") << "2026-03-10T16:30:00.000"
+                                              << "23:00";
+        QTest::newRow("a zone in the text") << QByteArray("WIB-7") << "2026-03-10T02:00:00.000Z"
+                                            << "09:00";
+        QTest::newRow("unreadable") << QByteArray("UTC") << "kemarin"
                                     << "";
     }
-    void rulesOfTheDayAndMonth()
+    void hourOnTheOutletsClock()
     {
+        QFETCH(QByteArray, zone);
         QFETCH(QString, stored);
         QFETCH(QString, hour);
-        QCOMPARE(DeviceSalesReport::hourKey(stored).value_or(QString()), hour);
+        TimeZoneScope till(zone);
+        IsoTime::ManyReader times;
+        QCOMPARE(DeviceSalesReport::hourKey(stored, times).value_or(QString()), hour);
+    }
+
+    void rulesOfTheDayAndMonth()
+    {
         QCOMPARE(DeviceSalesReport::boundText(QDate(2026, 12, 13)), QStringLiteral("2026-12-13T00:00:00.000"));
         // The current month averages over the days begun, a past one over all of its days.
         QCOMPARE(DeviceSalesReport::averageDayCount(QDate(2026, 3, 1), QDate(2026, 3, 7)), 7);
         QCOMPARE(DeviceSalesReport::averageDayCount(QDate(2026, 2, 1), QDate(2026, 3, 7)), 28);
+    }
+
+    // The opening cash of 10 March: each shift of this till begun that day once.
+    void openingCashOfTheDaysShifts_data()
+    {
+        // An invalid time: no shift is running.
+        QTest::addColumn<QDateTime>("running");
+        QTest::addColumn<DeviceShifts>("closed");
+        QTest::addColumn<double>("opening");
+        const QDateTime morning = deviceAt(2026, 3, 10, 8);
+        const DeviceShifts none;
+        QTest::newRow("no shift") << QDateTime() << none << 0.0;
+        QTest::newRow("the running one") << deviceAt(2026, 3, 10, 15) << none << 300000.0;
+        QTest::newRow("running since yesterday") << deviceAt(2026, 3, 9, 20) << none << 0.0;
+        QTest::newRow("closed, then a new one")
+            << deviceAt(2026, 3, 10, 15) << DeviceShifts { { IsoTime::toLocalIso(morning.addMSecs(250)), 100000 } }
+            << 400000.0;
+        // The cloud gives this till's shift back in UTC, without its milliseconds.
+        QTest::newRow("closed and pulled back")
+            << QDateTime()
+            << DeviceShifts { { IsoTime::toLocalIso(morning.addMSecs(250)), 100000 },
+                   { IsoTime::toUtcIso(morning), 100000 } }
+            << 100000.0;
+        QTest::newRow("a row of the running shift's cut-off close")
+            << deviceAt(2026, 3, 10, 15) << DeviceShifts { { IsoTime::toLocalIso(deviceAt(2026, 3, 10, 15)), 300000 } }
+            << 300000.0;
+        QTest::newRow("begun the day before or after")
+            << QDateTime()
+            << DeviceShifts { { QStringLiteral("2026-03-09T23:59:59.999"), 1 },
+                   { QStringLiteral("2026-03-11T00:00:00.000"), 2 }, { QStringLiteral("2026-03-10T00:00:00.000"), 4 } }
+            << 4.0;
+    }
+    void openingCashOfTheDaysShifts()
+    {
+        QFETCH(QDateTime, running);
+        QFETCH(DeviceShifts, closed);
+        QFETCH(double, opening);
+        DeviceSalesReport::Till till;
+        if (running.isValid())
+            till.shiftStart = running;
+        till.openingCash = 300000;
+        QCOMPARE(DeviceSalesReport::openingCash(QDate(2026, 3, 10), closed, till), opening);
     }
 
     void labelsStepsAndCharts()
@@ -154,9 +233,13 @@ private Q_SLOTS:
         QCOMPARE(tenth.totalTx, 2);
         QCOMPARE(tenth.avgPerTx, 73300.0);
         QCOMPARE(tenth.voidCount, 0);
-        QCOMPARE(tenth.cashIn, 200000.0);
-        QCOMPARE(tenth.cashOut, 20000.0);
-        QCOMPARE(tenth.expectedCash(), 326600.0);
+        // The fixture's entries carry no till: another drawer's. Its sales
+        // carry none either (written before sales named their till): this
+        // drawer took T1's 66.600 and T2's 50.000 in cash.
+        QCOMPARE(tenth.cashIn, 0.0);
+        QCOMPARE(tenth.cashOut, 0.0);
+        QCOMPARE(tenth.cashSales, 116600.0);
+        QCOMPARE(tenth.expectedCash(), 116600.0);
         QCOMPARE(tenth.hourly.keys(), QStringList({ "09:00", "12:00" }));
         QCOMPARE(tenth.hourly.value("09:00"), 66600.0);
         // By quantity; the option's price is not the line's.
@@ -223,16 +306,58 @@ private Q_SLOTS:
 
     void laterDayWinsATie()
     {
-        const auto sale = [](const char *created, double total) {
-            return ReportStore::DeviceSale { QString::fromLatin1(created), std::nullopt, total, std::nullopt };
+        DeviceSalesReport::MonthTally tally({});
+        const auto add = [&tally](const char *created, double total) {
+            DeviceReportStore::SaleRow row;
+            row.createdAt = std::string_view(created);
+            row.grandTotal = total;
+            tally.add(row);
         };
-        const QList<ReportStore::DeviceSale> rows { sale("2026-06-20T09:00:00.000", 5000),
-            sale("2026-06-03T09:00:00.000", 2000), sale("2026-06-03T10:00:00.000", 3000),
-            sale("2026-06-07T09:00:00.000", 4000) };
-        const DeviceSalesReport::Monthly june = DeviceSalesReport::monthly(rows, QDate(2026, 6, 1), QDate(2026, 7, 1));
+        add("2026-06-20T09:00:00.000", 5000);
+        add("2026-06-03T09:00:00.000", 2000);
+        add("2026-06-03T10:00:00.000", 3000);
+        add("2026-06-07T09:00:00.000", 4000);
+        const DeviceSalesReport::Monthly june = tally.finish(QDate(2026, 6, 1), QDate(2026, 7, 1));
         QCOMPARE(june.bestDay->first, 3);
         QCOMPARE(june.bestDay->second, 5000.0);
         QCOMPARE(june.dailyRevenue.value(7), 4000.0);
+    }
+
+    // The drawer lines of a day are the closing's of this till: its opening
+    // cash, the cash its sales took (T4 before its refund), its own entries
+    // (the refund's cash among the outs). Another till's sale (T7) and entry
+    // (E5) stay out. Unlike the shift, the day also holds the 99.000 taken
+    // out at 07:30, before the shift began.
+    void drawerOfTheDayIsTheClosingsDrawer()
+    {
+        ShiftClosingRig rig;
+        rig.open();
+        const Result<ClosingFigures> closing = deviceWait(rig.closing().loadFigures());
+        QVERIFY2(closing, qPrintable(closing.errorMessage()));
+        DeviceSalesReport::Till till;
+        till.deviceId = ShiftFixture::kDevice;
+        till.shiftStart = ShiftFixture::shiftStart();
+        till.openingCash = ShiftFixture::kOpeningCash;
+        const Result<DeviceSalesReport::Daily> day = deviceWait(
+            LocalReportService(rig.database().filePath()).deviceDaily(ShiftFixture::shiftStart().date(), till));
+        QVERIFY2(day, qPrintable(day.errorMessage()));
+        QCOMPARE(day->openingCash, ShiftFixture::kOpeningCash);
+        QCOMPARE(day->cashSales, closing->sales.cash);
+        QCOMPARE(day->cashIn, closing->cashIn);
+        QCOMPARE(day->cashOut, closing->cashOut + 99000);
+        QCOMPARE(day->expectedCash(), closing->expectedCash(ShiftFixture::kOpeningCash) - 99000);
+        // 500.000 + 200.000 + 50.000 - (20.000 + 40.000 + 99.000)
+        QCOMPARE(day->expectedCash(), 591000.0);
+    }
+
+    // A till on UTC stores the outlet's 09:30 as 02:30; the chart shows it at 09.
+    void hourlyChartOfATillOnUtc()
+    {
+        TimeZoneScope utc("UTC");
+        ReportSalesSeed::insert(db(),
+            ReportSalesSeed::plainSale(
+                "U1", "completed", QDateTime(QDate(2026, 8, 3), QTime(2, 30), Qt::LocalTime), std::nullopt, 5000));
+        QCOMPARE(day(QDate(2026, 8, 3)).hourly.keys(), QStringList({ "09:00" }));
     }
 
     void unreadableTotalFailsTheLoad()
@@ -240,9 +365,9 @@ private Q_SLOTS:
         SeedSql::exec(db(),
             "INSERT INTO transactions (id, orderId, orderNumber, items, payments, grandTotal, status, createdAt) "
             "VALUES ('X1', 'X1', 'X1', '[]', '[]', 'banyak', 'completed', '2026-07-04T10:00:00.000')");
-        QVERIFY(!deviceWait(m_reports->deviceDaily(QDate(2026, 7, 4))));
+        QVERIFY(!deviceWait(m_reports->deviceDaily(QDate(2026, 7, 4), {})));
         QVERIFY(!deviceWait(m_reports->deviceMonthly(QDate(2026, 7, 1), QDate(2026, 7, 4))));
-        QVERIFY(deviceWait(m_reports->deviceDaily(QDate(2026, 7, 5))));
+        QVERIFY(deviceWait(m_reports->deviceDaily(QDate(2026, 7, 5), {})));
     }
 };
 

@@ -154,9 +154,15 @@ class TestOneDayFigures : public QObject
         m_figures.insert("cash register header",
             oneday::money(cash.value("total_in")) + QLatin1Char(' ') + oneday::money(cash.value("total_out")));
 
-        const Result<DeviceSalesReport::Daily> device = oneday::await(reports.deviceDaily(day));
+        DeviceSalesReport::Till till;
+        till.deviceId = ShiftFixture::kDevice;
+        till.shiftStart = OneDayFixture::at(8);
+        till.openingCash = ShiftFixture::kOpeningCash;
+        const Result<DeviceSalesReport::Daily> device = oneday::await(reports.deviceDaily(day, till));
         QVERIFY2(device, qPrintable(device.errorMessage()));
         m_figures.insert("device revenue", oneday::money(device->totalRevenue));
+        m_figures.insert("device cash sales", oneday::money(device->cashSales));
+        m_figures.insert("device expected cash", oneday::money(device->expectedCash()));
         m_figures.insert("device transactions", QString::number(device->totalTx));
         QStringList top;
         for (const DeviceSalesReport::ProductRow &row : device->topProducts)
@@ -357,6 +363,12 @@ private Q_SLOTS:
                                              << "4";
         QTest::newRow("device top products") << "device top products"
                                              << "Es Teh 6 30000 | Nasi Goreng 2 40000 | Kopi Susu 2 30000";
+        // As the closing: D-01 20.000 + D-03 20.000 + D-05 25.000 + D-06 10.000
+        QTest::newRow("device cash sales") << "device cash sales"
+                                           << "75000";
+        // 500.000 + 75.000 + 100.000 - 35.000, the drawer the closing expects
+        QTest::newRow("device expected cash") << "device expected cash"
+                                              << "640000";
         // The closing keeps refunded sales in its takings; their refunds leave the drawer as cash out.
         // D-01 20.000 + D-03 20.000 + D-05 25.000 + D-06 10.000
         QTest::newRow("closing cash sales") << "closing cash sales"
