@@ -199,6 +199,13 @@ Day generate(quint32 seed, quint32 kinds)
         if (sale.paidAt && (kinds & SplitByAmount) && randomChance(random, 25)) {
             sale.partShare = randomBetween(random, 3, 7) / 10.0;
             sale.restTender = randomTender(random, kinds);
+            // A part paid without cash and the rest in cash: the rest is
+            // rounded again, so the bill collects more than its total.
+            if ((kinds & NonCash) && randomChance(random, 40)) {
+                sale.tender.method = Method::Qris;
+                sale.tender.changeUpTo = 0;
+                sale.restTender.method = Method::Cash;
+            }
             if (randomChance(random, 80))
                 sale.restPaidAt = at.addSecs(60 * randomBetween(random, 3, 50));
         } else if (sale.paidAt && (kinds & SplitByProduct) && randomChance(random, 20)) {
@@ -274,7 +281,7 @@ Day generate(quint32 seed, quint32 kinds)
             double units = 0;
             for (const Line &line : sale.lines)
                 units += line.quantity;
-            refund.full = units < 2 || randomChance(random, 45);
+            refund.full = units < 2 || randomChance(random, sale.splitByAmount() ? 60 : 45);
             if (!refund.full) {
                 double given = 0;
                 for (const Line &line : sale.lines) {
