@@ -341,7 +341,10 @@ public:
         }
         put(r + "cash register rows Keluar", out);
 
-        const Result<DeviceSalesReport::Daily> device = await(service.deviceDaily(date));
+        // Read after the close: the day's shift is a closed one, no shift runs.
+        DeviceSalesReport::Till thisTill;
+        thisTill.deviceId = m_till.deviceId();
+        const Result<DeviceSalesReport::Daily> device = await(service.deviceDaily(date, thisTill));
         if (!device)
             return note(QStringLiteral("device report: ") + device.errorMessage());
         put(r + "device revenue", device->totalRevenue);
