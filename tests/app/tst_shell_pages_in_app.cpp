@@ -256,11 +256,11 @@ private Q_SLOTS:
         QTest::newRow("Laporan") << "Laporan"
                                  << "ReportsMenuScreen"
                                  << "Rp 380.000";
-        // On its "Ringkasan Kas" tab: the drawer's estimate, 500.000 opening + 160.000 cash sales + 50.000 in
-        // - 60.000 out.
+        // On its "Ringkasan Kas" tab: the drawer's estimate, as the closing counts it: 500.000 opening +
+        // 200.000 cash sales (the refunded T4 among them) + 50.000 in - 60.000 out (T4's refund among them).
         QTest::newRow("Kas Kasir") << "Kas Kasir"
                                    << "CashRegisterScreen"
-                                   << "Rp 650.000";
+                                   << "Rp 690.000";
         QTest::newRow("Pengaturan") << "Pengaturan"
                                     << "SettingsScreen"
                                     << "Logout Akun";
