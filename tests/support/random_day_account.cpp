@@ -153,6 +153,9 @@ struct AccountShift
     QMap<QString, double> sold;
     QMap<QString, double> given;
 
+    // What the drawer gained over the shift, the opening cash aside ("Tunai Laci (Bersih)").
+    // "Tunai" on the screen, the print, the shift detail and the upload is `cash`: what the sales
+    // took in cash, so that it and the non-cash add up to the sales.
     double net() const { return cash + cashIn - cashOut; }
 };
 
@@ -349,7 +352,8 @@ QList<Figure> expected(const Day &day, const Ledger &ledger, const QString &this
     add.add(closing, QStringLiteral("closing refunds"), shift.refunds);
     add.add(closing, QStringLiteral("closing cash in"), shift.cashIn);
     add.add(closing, QStringLiteral("closing cash out"), shift.cashOut);
-    add.add(closing, QStringLiteral("closing Tunai (Bersih)"), shift.net());
+    add.add(closing, QStringLiteral("closing Tunai (Bersih)"), shift.cash);
+    add.add(closing, QStringLiteral("closing Tunai Laci (Bersih)"), shift.net());
     add.add(closing, QStringLiteral("closing expected cash"), expectedCash);
     add.add(closing, QStringLiteral("closing Transaksi"), shift.orders);
     add.add(closing, QStringLiteral("closing Selesai"), shift.sales);
@@ -374,7 +378,7 @@ QList<Figure> expected(const Day &day, const Ledger &ledger, const QString &this
 
     // The shift history reads the cashier's rows of the shift's hours.
     const Group history = Group::History;
-    add.add(history, QStringLiteral("shift detail Tunai Bersih"), shift.net());
+    add.add(history, QStringLiteral("shift detail Tunai Bersih"), shift.cash);
     add.add(history, QStringLiteral("shift detail Non-Tunai"), shift.nonCash);
     add.add(history, QStringLiteral("shift detail Refund"), shift.refunds);
     add.add(history, QStringLiteral("shift detail Transaksi Selesai"), shift.sales);
@@ -512,7 +516,7 @@ QList<Figure> expected(const Day &day, const Ledger &ledger, const QString &this
     add.add(upload, QStringLiteral("upload actual_cash"), expectedCash + day.countedOff);
     add.add(upload, QStringLiteral("upload difference"), day.countedOff);
     add.add(upload, QStringLiteral("upload total_sales"), shift.cash + shift.nonCash);
-    add.add(upload, QStringLiteral("upload total_cash"), shift.net());
+    add.add(upload, QStringLiteral("upload total_cash"), shift.cash);
     add.add(upload, QStringLiteral("upload total_non_cash"), shift.nonCash);
     add.add(upload, QStringLiteral("upload total_discount"), shift.discount);
     add.add(upload, QStringLiteral("upload total_transactions"), shift.orders);

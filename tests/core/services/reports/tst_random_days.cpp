@@ -123,7 +123,8 @@ public:
         put("closing refunds", f.refundedTotal);
         put("closing cash in", f.cashIn);
         put("closing cash out", f.cashOut);
-        put("closing Tunai (Bersih)", f.netDrawerCash());
+        put("closing Tunai (Bersih)", f.sales.cash);
+        put("closing Tunai Laci (Bersih)", f.netDrawerCash());
         put("closing expected cash", f.expectedCash(m_day.openingCash));
         put("closing Transaksi", f.totalTransactions);
         put("closing Selesai", f.completedCount);
