@@ -42,14 +42,15 @@ const QStringList kOtherCashiers { QStringLiteral("Sari"), QStringLiteral("Budi"
 
 // The reads as the stores run them, for their plans and the bare SELECTs.
 const char *kDrawerSales = "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, "
-                           "payments, NULL, discount FROM transactions WHERE +status = 'completed' AND "
-                           "COALESCE(paidAt, createdAt) >= :from AND (device_id = :device OR device_id IS NULL)";
-const char *kDrawerEntries = "SELECT id, createdAt, type, amount, notes FROM cash_register_entries "
-                             "WHERE createdAt >= :from ORDER BY createdAt DESC";
+                           "payments, NULL, discount FROM transactions WHERE +status IN ('completed', 'partial', "
+                           "'partial_refund') AND COALESCE(paidAt, createdAt) >= :from AND (device_id = :device OR "
+                           "device_id IS NULL)";
+const char *kDrawerEntries = "SELECT id, createdAt, type, amount, notes, refund_items FROM cash_register_entries "
+                             "WHERE createdAt >= :from AND device_id = :device ORDER BY createdAt DESC";
 const char *kShiftSalesRead = "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, "
                               "payments, items, discount FROM transactions WHERE COALESCE(paidAt, createdAt) >= "
                               ":from AND COALESCE(paidAt, createdAt) <= :to AND cashierName = :cashier";
-const char *kShiftEntries = "SELECT id, createdAt, type, amount, notes FROM cash_register_entries "
+const char *kShiftEntries = "SELECT id, createdAt, type, amount, notes, refund_items FROM cash_register_entries "
                             "WHERE createdAt >= :from AND createdAt <= :to AND cashierName = :cashier "
                             "ORDER BY createdAt";
 
@@ -133,14 +134,17 @@ struct Fixture : BenchScratchDatabase
                 i % 10 == 0 ? QVariant() : QVariant(!inShift && i % 3 == 0 ? QStringLiteral("DEV2") : kDevice));
             (void)insert.exec();
         }
-        // Thirty entries a day of every till; the last 40 fall in the shift.
+        // Thirty entries a day of every till (a third of another till's); the
+        // last 40 fall in the shift.
         for (int e = 0; e < kEntries; ++e) {
             const QDateTime at = e < 40 ? kShiftStart.addSecs(qint64(e) * 12 * 60)
                                         : kShiftStart.addSecs(-qint64(e - 39) * 90 * 86400 / kEntries);
-            sql::Statement insert = db->prepare("INSERT INTO cash_register_entries (id, type, amount, notes, "
-                                                "cashierName, createdAt) VALUES (?, ?, 25000, 'Beli es', ?, ?)");
+            sql::Statement insert
+                = db->prepare("INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
+                              "device_id) VALUES (?, ?, 25000, 'Beli es', ?, ?, ?)");
             insert.bindAll(QStringLiteral("e_%1").arg(e), e % 2 ? QStringLiteral("in") : QStringLiteral("out"),
-                kOtherCashiers.at(e % kOtherCashiers.size()), IsoTime::toLocalIso(at));
+                kOtherCashiers.at(e % kOtherCashiers.size()), IsoTime::toLocalIso(at),
+                e % 3 == 2 ? QStringLiteral("DEV2") : kDevice);
             (void)insert.exec();
         }
         (void)tx.commit();

@@ -119,6 +119,9 @@ void BM_RelaySigned(benchmark::State &state)
     master.setMessageHandler([&master](const QString &text) { master.broadcastToClients(text); });
     P2PClientService origin({ [] { return kKey; }, nowMs }, { port });
     P2PClientService far({ [] { return kKey; }, nowMs }, { port });
+    // Each link opens by answering the master's challenge for its till.
+    origin.setDeviceId(QStringLiteral("till-origin"));
+    far.setDeviceId(QStringLiteral("till-far"));
     int arrived = 0;
     far.setMessageHandler([&arrived](const QString &) { ++arrived; });
     if (!QCoro::waitFor(master.start(QStringLiteral("till-master")))) {
