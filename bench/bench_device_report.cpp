@@ -4,7 +4,8 @@
 // whole month, each through the report service (worker thread, read-only
 // connection of its own), against the bare reads of the same rows and
 // columns, with the same bound values, on a fresh read-only connection.
-// Wall time: the loads wait on their worker.
+// Wall time, as the loads wait on their worker; the CPU column is the whole
+// process's, worker included, which a busy machine disturbs less.
 #include "services/reports/device_sales_report.h"
 #include "services/reports/local_report_service.h"
 #include "store/sales/paid_sale.h"
@@ -230,10 +231,34 @@ void BM_DeviceMonthlyBareSelects(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DeviceDailyLoad)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceDailyBareSelects)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceMonthlyLoad)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceMonthlyBareSelects)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceDailyLoad)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_DeviceDailyBareSelects)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_DeviceMonthlyLoad)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_DeviceMonthlyBareSelects)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kUnknownProduct = QStringLiteral("Unknown");
-
 // A number field of a line: absent or null gives `fallback`, a numeric text
 // is read, anything else makes the line unreadable.
 std::optional<double> deviceLineNumber(const OrderedJson &line, const char *key, double fallback)
@@ -69,14 +67,14 @@ std::optional<int> deviceDayOfMonth(std::string_view stored, IsoTime::ManyReader
 
 } // namespace
 
-void DeviceSalesReport::ProductTally::add(const QString &name, double qty, double revenue)
+void DeviceSalesReport::ProductTally::add(std::string_view utf8Name, double qty, double revenue)
 {
-    auto index = at.constFind(name);
-    if (index == at.constEnd()) {
-        index = at.insert(name, rows.size());
-        rows.append(ProductRow { name, 0, 0 });
+    auto index = at.find(utf8Name);
+    if (index == at.end()) {
+        index = at.emplace(std::string(utf8Name), rows.size()).first;
+        rows.append(ProductRow { deviceText(utf8Name), 0, 0 });
     }
-    ProductRow &row = rows[*index];
+    ProductRow &row = rows[index->second];
     row.qty += qty;
     row.revenue += revenue;
 }
@@ -87,17 +85,10 @@ DeviceSalesReport::SaleReader::SaleReader(QHash<QString, SaleTakings::Refunded> 
     : m_refunds(std::move(refunds)), m_sale(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {})
 { }
 
-const Transaction &DeviceSalesReport::SaleReader::read(const DeviceReportStore::SaleRow &row)
+DeviceSalesReport::SaleReader::Kept DeviceSalesReport::SaleReader::read(const DeviceReportStore::SaleRow &row)
 {
     m_sale.grandTotal = row.grandTotal.value_or(0);
     m_sale.status = m_memo.text(row.status);
-    m_sale.items.clear();
-    if (row.items) {
-        if (std::optional<QList<TransactionItem>> items = SaleJsonScanner::items(*row.items, &m_memo))
-            m_sale.items = std::move(*items);
-        else
-            m_sale.items = lenientLines(*row.items);
-    }
     m_sale.payments.clear();
     if (row.payments) {
         if (std::optional<QList<Payment>> payments = SaleJsonScanner::payments(*row.payments, &m_memo))
@@ -111,14 +102,54 @@ const Transaction &DeviceSalesReport::SaleReader::read(const DeviceReportStore::
         m_sale.id = deviceText(row.id);
         SaleTakings::applyRefunds(m_sale, m_refunds);
     }
-    return m_sale;
+
+    Kept kept;
+    kept.keptMoney = SaleTakings::keptMoney(m_sale.status);
+    kept.refunded = PaidSale::isRefunded(m_sale.status);
+    m_sale.items.clear();
+    m_linesRead = false;
+    const bool untouched = m_sale.refundedAmount == 0 && m_sale.refundedItems.isEmpty();
+    if (!row.items) {
+        m_lines.clear();
+        m_linesRead = untouched;
+    } else if (untouched && DeviceSaleLines::read(*row.items, m_lines)) {
+        m_linesRead = true;
+    } else if (std::optional<QList<TransactionItem>> items = SaleJsonScanner::items(*row.items, &m_memo)) {
+        m_sale.items = std::move(*items);
+    } else {
+        m_sale.items = lenientLines(*row.items);
+    }
+    if (m_linesRead) {
+        kept.billRemainder = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const DeviceSaleLines::Line &line) {
+            return line.productId.starts_with(
+                std::string_view(SaleTakings::kRemainderPrefix.data(), size_t(SaleTakings::kRemainderPrefix.size())));
+        });
+    } else {
+        kept.billRemainder = SaleTakings::carriesBillRemainder(m_sale);
+    }
+    kept.amount = SaleTakings::kept(m_sale);
+    return kept;
 }
 
-void DeviceSalesReport::SaleReader::addGoods(const Transaction &sale, ProductTally &tally)
+void DeviceSalesReport::SaleReader::addGoods(ProductTally &tally) const
 {
-    for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
-        const QString &name = kept.line->productName.isEmpty() ? kUnknownProduct : kept.line->productName;
-        tally.add(name, kept.quantity, kept.quantity * kept.line->price);
+    static constexpr std::string_view kUnknownName("Unknown");
+    if (m_linesRead) {
+        const std::string_view remainder(
+            SaleTakings::kRemainderPrefix.data(), size_t(SaleTakings::kRemainderPrefix.size()));
+        for (const DeviceSaleLines::Line &line : m_lines) {
+            if (line.productId.starts_with(remainder))
+                continue;
+            tally.add(
+                line.productName.empty() ? kUnknownName : line.productName, line.quantity, line.quantity * line.price);
+        }
+        return;
+    }
+    for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(m_sale)) {
+        const QByteArray name
+            = kept.line->productName.isEmpty() ? QByteArray(kUnknownName.data()) : kept.line->productName.toUtf8();
+        tally.add(
+            std::string_view(name.constData(), size_t(name.size())), kept.quantity, kept.quantity * kept.line->price);
     }
 }
 
@@ -129,30 +160,30 @@ DeviceSalesReport::DayTally::DayTally(QHash<QString, SaleTakings::Refunded> refu
 
 void DeviceSalesReport::DayTally::add(const DeviceReportStore::SaleRow &row)
 {
-    const Transaction &sale = m_reader.read(row);
-    const bool keptMoney = SaleTakings::keptMoney(sale.status);
+    const SaleReader::Kept sale = m_reader.read(row);
     // The drawer counts as the closing does: the cash each sale took in,
     // refunded ones too, since their refunds leave through "out" entries.
-    if (row.ofThisTill && (keptMoney || PaidSale::isRefunded(sale.status))) {
+    if (row.ofThisTill && (sale.keptMoney || sale.refunded)) {
         PaymentSplit::Sale split;
         split.grandTotal = row.grandTotal.value_or(0);
         if (row.paymentMethodType)
             split.paymentMethodType = deviceText(*row.paymentMethodType);
         if (row.payments)
             split.payments = QByteArray(row.payments->data(), qsizetype(row.payments->size()));
-        split.refunded = !keptMoney;
+        split.refunded = !sale.keptMoney;
         PaymentSplit::closing(split, m_drawer);
     }
-    if (!keptMoney)
+    if (!sale.keptMoney)
         return;
-    const double kept = SaleTakings::kept(sale);
-    m_day.totalRevenue += kept;
-    if (!SaleTakings::carriesBillRemainder(sale))
+    m_day.totalRevenue += sale.amount;
+    if (!sale.billRemainder)
         ++m_day.totalTx;
-    SaleReader::addGoods(sale, m_products);
+    m_reader.addGoods(m_products);
     if (const std::optional<std::string_view> time = row.paidAt ? row.paidAt : row.createdAt) {
-        if (const std::optional<QString> key = hourKey(deviceText(*time), m_times))
-            m_day.hourly[*key] += kept;
+        if (const std::optional<int> hour = outletHour(deviceText(*time), m_times)) {
+            m_hours[size_t(*hour)] += sale.amount;
+            m_hourSeen[size_t(*hour)] = true;
+        }
     }
 }
 
@@ -172,6 +203,12 @@ DeviceSalesReport::Daily DeviceSalesReport::DayTally::finish(const QDate &day, i
         else if (entry.type == QLatin1String("out"))
             result.cashOut += entry.amount.value_or(0);
     }
+    for (int hour = 0; hour < 24; ++hour) {
+        if (m_hourSeen[size_t(hour)])
+            result.hourly.insert(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), m_hours[size_t(hour)]);
+    }
+    m_hours = {};
+    m_hourSeen = {};
     result.cashSales = m_drawer.cash;
     result.openingCash = openingCash(day, closedShifts, till);
     result.voidCount = voidCount;
@@ -188,12 +225,12 @@ DeviceSalesReport::MonthTally::MonthTally(QHash<QString, SaleTakings::Refunded> 
 
 void DeviceSalesReport::MonthTally::add(const DeviceReportStore::SaleRow &row)
 {
-    const Transaction &sale = m_reader.read(row);
-    if (!SaleTakings::keptMoney(sale.status))
+    const SaleReader::Kept sale = m_reader.read(row);
+    if (!sale.keptMoney)
         return;
-    const double kept = SaleTakings::kept(sale);
+    const double kept = sale.amount;
     m_month.totalRevenue += kept;
-    if (!SaleTakings::carriesBillRemainder(sale))
+    if (!sale.billRemainder)
         ++m_month.totalTx;
     if (row.createdAt) {
         if (const std::optional<int> dayOfMonth = deviceDayOfMonth(*row.createdAt, m_times)) {
@@ -206,7 +243,7 @@ void DeviceSalesReport::MonthTally::add(const DeviceReportStore::SaleRow &row)
             }
         }
     }
-    SaleReader::addGoods(sale, m_products);
+    m_reader.addGoods(m_products);
 }
 
 DeviceSalesReport::Monthly DeviceSalesReport::MonthTally::finish(const QDate &month, const QDate &today)
@@ -274,12 +311,23 @@ int DeviceSalesReport::averageDayCount(const QDate &month, const QDate &today)
     return month.daysInMonth();
 }
 
-std::optional<QString> DeviceSalesReport::hourKey(const QString &storedTime, IsoTime::ManyReader &times)
+std::optional<int> DeviceSalesReport::outletHour(const QString &storedTime, IsoTime::ManyReader &times)
 {
     const QDateTime time = times.parse(storedTime);
     if (!time.isValid())
         return std::nullopt;
-    return QStringLiteral("%1:00").arg(DateFormatter::inOutletZone(time).time().hour(), 2, 10, QLatin1Char('0'));
+    // The outlet's clock keeps one offset all year (DateFormatter::inOutletZone).
+    constexpr qint64 kDay = 24 * 3600;
+    const qint64 outletSeconds = time.toSecsSinceEpoch() + DateFormatter::kOutletUtcOffsetSeconds;
+    return int((outletSeconds % kDay + kDay) % kDay / 3600);
+}
+
+std::optional<QString> DeviceSalesReport::hourKey(const QString &storedTime, IsoTime::ManyReader &times)
+{
+    const std::optional<int> hour = outletHour(storedTime, times);
+    if (!hour)
+        return std::nullopt;
+    return QStringLiteral("%1:00").arg(*hour, 2, 10, QLatin1Char('0'));
 }
 
 QList<TransactionItem> DeviceSalesReport::lenientLines(std::string_view items)

@@ -2,6 +2,7 @@
 
 #include "models/sale_json_scanner.h"
 #include "models/transaction.h"
+#include "services/reports/device_sale_lines.h"
 #include "services/shifts/payment_split.h"
 #include "store/reports/device_report_store.h"
 #include "store/sales/sale_takings.h"
@@ -14,8 +15,14 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 // The device's own sales report: one day or one month of this till's
 // database, read with queries of its own rather than through the report
@@ -37,13 +44,20 @@ public:
         double revenue = 0;
     };
 
-    // Product rows in order of first sight, with an index by name.
+    // Product rows in order of first sight, with an index by the name's
+    // UTF-8 bytes (the lines are read as bytes; a QString is made once per
+    // product, not once per line).
     struct ProductTally
     {
+        struct NameHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
+        };
         QList<ProductRow> rows;
-        QHash<QString, qsizetype> at;
+        std::unordered_map<std::string, qsizetype, NameHash, std::equal_to<>> at;
 
-        void add(const QString &name, double qty, double revenue);
+        void add(std::string_view utf8Name, double qty, double revenue);
     };
 
     struct Daily
@@ -92,30 +106,46 @@ public:
     static constexpr int kFirstChartHour = 8;
     static constexpr int kLastChartHour = 23;
 
-    // One stored sale as the takings rules read it, its lists read once
-    // with the byte readers (the general reader only for a text they
-    // decline). Not copyable: it keeps the texts that repeat from sale to
-    // sale.
+    // One stored sale as the takings rules read it (SaleTakings), each of
+    // its lists read once, from the bytes. A sale none of whose refunds is
+    // recorded keeps all its goods, so its lines are read for the four
+    // fields counted (DeviceSaleLines); a refunded one is read whole
+    // (SaleJsonScanner) and its goods netted by SaleTakings::keptLines. A
+    // text the byte readers decline goes to the general reader. Not
+    // copyable: it keeps the texts that repeat from sale to sale.
     class SaleReader
     {
     public:
+        struct Kept
+        {
+            // The status keeps money (PaidSale); else the sale counts nowhere
+            // but in the drawer, when it was refunded.
+            bool keptMoney = false;
+            bool refunded = false;
+            // What it kept: settled less refunded.
+            double amount = 0;
+            // The row carries the rest of a bill, counted as a sale by its first part.
+            bool billRemainder = false;
+        };
+
         explicit SaleReader(QHash<QString, SaleTakings::Refunded> refunds);
         SaleReader(const SaleReader &) = delete;
         SaleReader &operator=(const SaleReader &) = delete;
 
-        // The sale of `row`, with what its refunds gave back; valid until
-        // the next call.
-        const Transaction &read(const DeviceReportStore::SaleRow &row);
-        // The goods the sale kept into `tally` (units given back taken out;
-        // the line carrying the rest of a bill is no product), each at its
-        // units times its unit price; a line without a name counts as
-        // "Unknown".
-        static void addGoods(const Transaction &sale, ProductTally &tally);
+        Kept read(const DeviceReportStore::SaleRow &row);
+        // The goods the sale last read kept into `tally`, each at its units
+        // times its unit price; the line carrying the rest of a bill is no
+        // product; a line without a name counts as "Unknown".
+        void addGoods(ProductTally &tally) const;
 
     private:
         QHash<QString, SaleTakings::Refunded> m_refunds;
         SaleJsonScanner::TextMemo m_memo;
         Transaction m_sale;
+        // The lines of a sale without refunds, read as bytes; valid while
+        // its row is.
+        std::vector<DeviceSaleLines::Line> m_lines;
+        bool m_linesRead = false;
     };
 
     // The day's sales taken (paid, or created when unpaid) between its
@@ -136,6 +166,9 @@ public:
         IsoTime::ManyReader m_times;
         ProductTally m_products;
         PaymentSplit::Shares m_drawer;
+        // What each hour of the outlet's clock kept, and which hours had sales.
+        std::array<double, 24> m_hours {};
+        std::array<bool, 24> m_hourSeen {};
         Daily m_day;
     };
 
@@ -175,6 +208,7 @@ public:
     // inOutletZone), so a till set to another zone still charts the
     // outlet's hours; nullopt when it does not read as a time.
     static std::optional<QString> hourKey(const QString &storedTime, IsoTime::ManyReader &times);
+    static std::optional<int> outletHour(const QString &storedTime, IsoTime::ManyReader &times);
     // The lines of an items text the byte reader declines, read leniently:
     // absent fields take their defaults (quantity 1, price 0), numeric texts
     // read as numbers, and a line that cannot be read ends the sale's lines

@@ -1,3 +1,4 @@
+#include "services/reports/device_sale_lines.h"
 #include "services/reports/device_sales_report.h"
 #include "services/reports/local_report_service.h"
 #include "services/shifts/shift_closing.h"
@@ -47,8 +48,33 @@ QStringList deviceGoodsOf(const QString &items)
     row.items = std::string_view(text.constData(), size_t(text.size()));
     DeviceSalesReport::SaleReader reader({});
     DeviceSalesReport::ProductTally tally;
-    DeviceSalesReport::SaleReader::addGoods(reader.read(row), tally);
+    (void)reader.read(row);
+    reader.addGoods(tally);
     return deviceProductLines(tally.rows);
+}
+
+// "id|name|quantity|price" of each line.
+QStringList deviceLinesOf(const std::vector<DeviceSaleLines::Line> &lines)
+{
+    QStringList out;
+    for (const DeviceSaleLines::Line &line : lines)
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(QString::fromUtf8(line.productId.data(), qsizetype(line.productId.size())),
+                       QString::fromUtf8(line.productName.data(), qsizetype(line.productName.size())))
+                   .arg(line.quantity)
+                   .arg(line.price);
+    return out;
+}
+
+QStringList deviceLinesOf(const QList<TransactionItem> &items)
+{
+    QStringList out;
+    for (const TransactionItem &item : items)
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(item.productId.value_or(QString()), item.productName)
+                   .arg(item.quantity)
+                   .arg(item.price);
+    return out;
 }
 
 using DeviceShifts = QList<DeviceReportStore::Shift>;
@@ -120,6 +146,54 @@ private Q_SLOTS:
         QFETCH(QString, items);
         QFETCH(QStringList, rows);
         QCOMPARE(deviceGoodsOf(items), rows);
+    }
+
+    // The byte reader of the lines reads what the lenient general reading
+    // reads, or declines the text.
+    void byteReaderOfLinesAgreesWithTheGeneralReader_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as the till writes") << R"([{"productId":"p1","productName":"Nasi","quantity":2,"price":25000,)"
+                                               R"("total":50000,"notes":null,"batchNumber":1}])"
+                                            << true;
+        QTest::newRow("empty list") << " [ ] " << true;
+        QTest::newRow("options skipped")
+            << R"([{"productName":"Kopi","extras":[{"id":"x1","name":"Gula","price":0,"quantity":1}],"price":18000.5}])"
+            << true;
+        QTest::newRow("defaults and nulls") << R"([{"productName":null,"quantity":null,"price":null},{}])" << true;
+        QTest::newRow("last of a twice-given key")
+            << R"([{"productName":"A","price":1,"productName":"B","price":2,"productId":"x","productId":7}])" << true;
+        QTest::newRow("number forms") << R"([{"quantity":-0,"price":0.1},{"quantity":-0.5,"price":123456789012345},)"
+                                         R"({"quantity":0,"price":-7}])"
+                                      << true;
+        QTest::newRow("too many digits") << R"([{"price":1234567890123456}])" << false;
+        QTest::newRow("whitespace") << "[\n {\"productName\" : \"C\" ,\t\"quantity\":-1.25 }\r\n]" << true;
+        QTest::newRow("rest of a bill") << R"([{"productId":"split-sisa-o1","productName":"Sisa","price":15000}])"
+                                        << true;
+        QTest::newRow("escape") << "[{\"productName\":\"Es \\\"Teh\\\"\",\"price\":5000}]" << false;
+        QTest::newRow("not ascii") << "[{\"productName\":\"Caf\u00e9\",\"price\":5000}]" << false;
+        QTest::newRow("exponent") << R"([{"productName":"D","price":1e3}])" << false;
+        QTest::newRow("numeric text") << R"([{"productName":"E","quantity":"2"}])" << false;
+        QTest::newRow("leading zero") << R"([{"productName":"F","price":01}])" << false;
+        QTest::newRow("name of another type") << R"([{"productName":5}])" << false;
+        QTest::newRow("line of another shape") << R"([{"productName":"G"},7])" << false;
+        QTest::newRow("trailing text") << R"([{"productName":"H"}] x)" << false;
+        QTest::newRow("unclosed") << R"([{"productName":"I")" << false;
+        QTest::newRow("too deep") << R"([{"extras":[[[[[[[[1]]]]]]]]}])" << false;
+        QTest::newRow("not a list") << R"({"productName":"J"})" << false;
+        QTest::newRow("blank") << "" << false;
+    }
+    void byteReaderOfLinesAgreesWithTheGeneralReader()
+    {
+        QFETCH(QString, items);
+        QFETCH(bool, read);
+        const QByteArray text = items.toUtf8();
+        const std::string_view bytes(text.constData(), size_t(text.size()));
+        std::vector<DeviceSaleLines::Line> lines;
+        QCOMPARE(DeviceSaleLines::read(bytes, lines), read);
+        if (read)
+            QCOMPARE(deviceLinesOf(lines), deviceLinesOf(DeviceSalesReport::lenientLines(bytes)));
     }
 
     // Hours on the outlet's clock (UTC+7), whatever the till is set to: a
