@@ -10,8 +10,6 @@
 namespace {
 
 const QString kVoided = QStringLiteral("voided");
-const QString kRefunded = QStringLiteral("refunded");
-const QString kPartialRefund = QStringLiteral("partial_refund");
 
 // A bill paid in parts counts once, by the part that carries its goods.
 bool countsAsSale(const Transaction &sale)
@@ -382,13 +380,12 @@ QVariantMap ReportComputations::voidRefund(const QList<Transaction> &voidedOrRef
             ++voidCount;
             voidTotal += amount;
         } else {
-            if (sale.refundedAmount > 0)
-                amount = sale.refundedAmount;
-            else if (sale.status == kRefunded)
-                amount = SaleTakings::settled(sale);
-            else
-                amount = 0;
-            ++refundCount;
+            const SaleTakings::RefundCount refunds = SaleTakings::refundsOf(sale);
+            // The rest of a bill: its refund is listed on the goods row.
+            if (refunds.count == 0)
+                continue;
+            amount = refunds.amount;
+            refundCount += refunds.count;
             refundTotal += amount;
         }
         rows.append({ { QStringLiteral("order_number"), sale.orderNumber }, { QStringLiteral("status"), sale.status },
@@ -502,8 +499,7 @@ QVariantMap ReportComputations::summary(const QList<Transaction> &sales)
             ++voidCount;
             continue;
         }
-        if (sale.status == kRefunded || sale.status == kPartialRefund)
-            ++refundCount;
+        refundCount += SaleTakings::refundsOf(sale).count;
         if (!SaleTakings::keptMoney(sale.status))
             continue;
         const double kept = SaleTakings::kept(sale);

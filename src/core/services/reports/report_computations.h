@@ -60,7 +60,9 @@ public:
     static QVariantMap orderType(const QList<Transaction> &completed);
     static QVariantMap payments(const QList<Transaction> &completed);
     // The voided, refunded and partly refunded sales of the range; a refund
-    // row's "grand_total" is what was given back.
+    // row's "grand_total" is what was given back. Each refund counts once
+    // (SaleTakings::refundsOf): a bill paid in parts is one row, the one
+    // with its goods.
     static QVariantMap voidRefund(const QList<Transaction> &voidedOrRefunded);
     static QVariantMap rounding(const QList<Transaction> &completed);
     // `activePoints` is the customers' balance total; a failed read counts 0.
@@ -70,7 +72,7 @@ public:
     static Result<QVariantMap> cashRegister(const QList<QVariantMap> &entries);
     static QVariantMap attendance(const QList<QVariantMap> &rows);
     // The paid, voided and refunded sales of the range; "refund_count"
-    // counts partly refunded sales too.
+    // counts each refund once, partial ones too.
     static QVariantMap summary(const QList<Transaction> &sales);
 
     // Each sale's MDR divided over its payments by amount, so the payments
