@@ -126,35 +126,25 @@ QString ReportComputations::isoText(const QDateTime &time)
     return time.timeSpec() == Qt::UTC ? fields + QLatin1Char('Z') : fields;
 }
 
-QDateTime ReportComputations::rangeStart(const QDate &from)
-{
-    return QDateTime(from, QTime(0, 0));
-}
-
-QDateTime ReportComputations::rangeEnd(const QDate &to)
-{
-    return QDateTime(to, QTime(23, 59, 59));
-}
-
 QString ReportComputations::rangeStartText(const QDate &from)
 {
-    return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000");
+    return from.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString ReportComputations::rangeEndText(const QDate &to)
 {
-    return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T23:59:59.000");
+    return to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QList<Transaction> ReportComputations::inRange(
     const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses)
 {
-    const QDateTime start = rangeStart(from);
-    const QDateTime end = rangeEnd(to);
+    const QDateTime start = from.startOfDay();
+    const QDateTime end = to.addDays(1).startOfDay();
     QList<Transaction> kept;
     for (const Transaction &sale : sales) {
         const QDateTime time = saleTime(sale);
-        if (time >= start && time <= end && statuses.contains(sale.status))
+        if (time >= start && time < end && statuses.contains(sale.status))
             kept.append(sale);
     }
     return kept;
