@@ -92,7 +92,9 @@ QString orDefault(const QString &given, const QString &fallback)
 AppContext::AppContext(Options options)
     : m_dataFolder(orDefault(options.dataFolder, AppPaths::dataDir())),
       m_preferences(std::make_unique<Preferences>(orDefault(options.preferencesFile, AppPaths::preferencesFile()))),
-      m_database(std::make_unique<LocalDatabase>(m_dataFolder + QStringLiteral("/qiv_pos.db"))),
+      m_deviceIds(std::make_unique<DeviceIdService>(*m_preferences)),
+      m_database(std::make_unique<LocalDatabase>(
+          m_dataFolder + QStringLiteral("/qiv_pos.db"), [ids = m_deviceIds.get()] { return ids->deviceIdNow(); })),
       m_catalogue(std::make_unique<CatalogueStore>(*m_database)),
       m_rawMaterials(std::make_unique<RawMaterialStore>(*m_database)),
       m_extras(std::make_unique<ExtrasStore>(*m_database)),
@@ -118,7 +120,6 @@ AppContext::AppContext(Options options)
       m_loadedOutlet(std::make_unique<LoadedOutletStore>(*m_database)),
       m_sales(std::make_unique<TransactionDao>(*m_database)),
       m_activeOrders(std::make_unique<ActiveOrderStore>(*m_database)),
-      m_deviceIds(std::make_unique<DeviceIdService>(*m_preferences)),
       m_secrets(options.secrets ? std::move(options.secrets)
                                 : std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), m_dataFolder)),
       m_knownSecrets(std::make_unique<KnownSecrets>()),

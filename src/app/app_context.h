@@ -204,6 +204,8 @@ private:
     // Declaration order is build order; destruction runs the other way.
     QString m_dataFolder;
     std::unique_ptr<Preferences> m_preferences;
+    // Before the database: an upgrade of the file may ask for the till's id.
+    std::unique_ptr<DeviceIdService> m_deviceIds;
     std::unique_ptr<LocalDatabase> m_database;
     // The stores over the database; each resolves its connection at every
     // call (a wipe or an outlet switch replaces it), so the services below
@@ -234,7 +236,6 @@ private:
     std::unique_ptr<LoadedOutletStore> m_loadedOutlet;
     std::unique_ptr<TransactionDao> m_sales;
     std::unique_ptr<ActiveOrderStore> m_activeOrders;
-    std::unique_ptr<DeviceIdService> m_deviceIds;
     std::unique_ptr<SecretStore> m_secrets;
     // What logged cloud answers are masked against, for the life of the till.
     std::unique_ptr<KnownSecrets> m_knownSecrets;

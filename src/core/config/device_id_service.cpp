@@ -38,18 +38,23 @@ Result<DeviceInfo> DeviceIdService::systemInfo()
 QCoro::Task<QString> DeviceIdService::getDeviceId()
 {
     // A copy: QCoro's co_return moves from the lvalue it is handed.
+    const QString id = deviceIdNow();
+    co_return QString(id);
+}
+
+QString DeviceIdService::deviceIdNow()
+{
     if (m_memo)
-        co_return QString(*m_memo);
-    Preferences &preferences = m_preferences;
-    const QString stored = preferences.getString(kDeviceIdKey, QString());
+        return *m_memo;
+    const QString stored = m_preferences.getString(kDeviceIdKey, QString());
     if (!stored.isEmpty()) {
         m_memo = stored;
-        co_return stored;
+        return stored;
     }
     const QString generated = generateDeviceId();
     m_memo = generated;
-    preferences.setString(kDeviceIdKey, generated);
-    co_return generated;
+    m_preferences.setString(kDeviceIdKey, generated);
+    return generated;
 }
 
 QString DeviceIdService::generateDeviceId()

@@ -31,6 +31,9 @@ public:
     explicit DeviceIdService(Preferences &preferences, InfoReader reader = systemInfo);
 
     QCoro::Task<QString> getDeviceId();
+    // The same id without waiting, for a caller that cannot await (the
+    // database upgrade while the file opens).
+    QString deviceIdNow();
     // Upper case, at most 5 characters (4 when the id has no "_"); the device
     // part of locally made order numbers.
     QCoro::Task<QString> getShortDeviceId();

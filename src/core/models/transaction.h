@@ -65,6 +65,12 @@ public:
     // entry (its sale id), so a sale pulled from elsewhere carries none.
     double refundedAmount = 0;
     QList<TransactionItem> refundedItems;
+    // The refunds whose own "refund" entry names this sale, as a count of
+    // refunds reads them: how many, and all they gave back. On a bill paid in
+    // parts only the row holding the goods is named, with the whole bill's
+    // refund; refundedAmount is then each row's share of it.
+    int recordedRefunds = 0;
+    double recordedRefundTotal = 0;
     // The stored texts of createdAt and paidAt, kept only when they carry
     // microseconds that QDateTime cannot hold, so that writing the sale again
     // keeps them (IsoTime::keepMicroseconds).

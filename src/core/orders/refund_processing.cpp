@@ -1,7 +1,9 @@
 #include "orders/refund_processing.h"
 
+#include "models/transaction_json.h"
 #include "orders/order_sale_mapping.h"
 #include "store/sales/paid_sale.h"
+#include "store/sales/sale_takings.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
@@ -118,6 +120,15 @@ Result<RefundProcessing::Bill> RefundProcessing::billFrom(const QList<Transactio
         return Error { QStringLiteral("transaksi belum lunas") };
     }
     Bill bill { rows.first(), rows };
+    if (rows.size() < 2)
+        return bill;
+    // What the bill's rows settled is what the customer paid: a rest rounded
+    // up in cash took more than the goods row's grand total says, and a full
+    // refund gives all of it back.
+    double settled = 0;
+    for (const Transaction &row : rows)
+        settled += SaleTakings::settled(row);
+    bill.sale.grandTotal = settled;
     for (qsizetype i = 1; i < rows.size(); ++i) {
         bill.sale.payments.append(rows.at(i).payments);
         bill.sale.pointsEarned += rows.at(i).pointsEarned;
@@ -238,7 +249,7 @@ RefundStore::Write RefundProcessing::plan(
     const QString entryCashier = request.cashierName.isEmpty() ? request.approver : request.cashierName;
     write.refundEntry = { QStringLiteral("REF-") + entryId, QStringLiteral("refund"), request.total,
         entryNotes(full, number, request.reason, request.approver, sale.payments), entryCashier, stamp,
-        request.deviceId, sale.id, refundItemsText(request.lines) };
+        request.deviceId, sale.id, refundItemsText(request.lines, soldLinePositions(sale.items, request.lines)) };
     if (paidInCash(sale.payments)) {
         const double share = cashShare(sale.payments, sale.grandTotal, request.total);
         if (share > 0) {
@@ -319,14 +330,55 @@ QString RefundProcessing::entryNotes(bool full, const QString &refundNumber, con
         + QStringLiteral(" | Bayar: ") + paid;
 }
 
-QString RefundProcessing::refundItemsText(const QList<TransactionItem> &lines)
+QList<int> RefundProcessing::soldLinePositions(const QList<TransactionItem> &sold, const QList<TransactionItem> &lines)
+{
+    const auto sameLine = [](const TransactionItem &a, const TransactionItem &b) {
+        return a.productId == b.productId && a.productName == b.productName && a.price == b.price && a.notes == b.notes
+            && a.extras == b.extras;
+    };
+    QList<int> positions;
+    QList<bool> taken(sold.size(), false);
+    qsizetype next = 0;
+    for (const TransactionItem &line : lines) {
+        int found = -1;
+        // The lines come in the sale's order: look on from the last one
+        // found, then at any line not yet taken.
+        for (qsizetype pass = 0; pass < 2 && found < 0; ++pass) {
+            for (qsizetype i = pass == 0 ? next : 0; i < sold.size(); ++i) {
+                if (!taken.at(i) && sold.at(i).quantity > 0 && sameLine(sold.at(i), line)) {
+                    found = int(i);
+                    break;
+                }
+            }
+        }
+        if (found >= 0) {
+            taken[found] = true;
+            next = found + 1;
+        }
+        positions.append(found);
+    }
+    return positions;
+}
+
+QString RefundProcessing::refundItemsText(const QList<TransactionItem> &lines, const QList<int> &positions)
 {
     OrderedJson items = OrderedJson::array();
-    for (const TransactionItem &line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TransactionItem &line = lines.at(i);
         OrderedJson item = OrderedJson::object();
         item["productName"] = line.productName.toStdString();
         item["quantity"] = line.quantity;
         item["price"] = line.price;
+        if (line.productId)
+            item["productId"] = line.productId->toStdString();
+        if (line.extras && !line.extras->isEmpty()) {
+            // The options as the sale's own lines store them.
+            const Result<OrderedJson> stored = JsonUtil::parse(TransactionJson::encodeItems({ line }));
+            if (stored && stored->is_array() && !stored->empty() && stored->front().contains("extras"))
+                item["extras"] = stored->front()["extras"];
+        }
+        if (i < positions.size() && positions.at(i) >= 0)
+            item["line"] = positions.at(i);
         items.push_back(std::move(item));
     }
     return QString::fromStdString(items.dump());

@@ -106,9 +106,15 @@ public:
     static bool paidInCash(const QList<Payment> &payments);
     static QString entryNotes(bool full, const QString &refundNumber, const QString &reason, const QString &approver,
         const QList<Payment> &payments);
-    // The refunded lines as the "refund" entry keeps them: productName,
-    // quantity and price per line, as JSON text.
-    static QString refundItemsText(const QList<TransactionItem> &lines);
+    // Which sold line each refunded line is, by position in `sold` (-1 when
+    // none is): the same product, name, price, notes and options, in the
+    // sale's order, each sold line once.
+    static QList<int> soldLinePositions(const QList<TransactionItem> &sold, const QList<TransactionItem> &lines);
+    // The refunded lines as the "refund" entry keeps them, as JSON text:
+    // productName, quantity and price per line, then its productId and
+    // options when it had them and the position of the sold line ("line"),
+    // so a reader nets the very line given back.
+    static QString refundItemsText(const QList<TransactionItem> &lines, const QList<int> &positions = {});
 
     // The operator's notices.
     static QString successText(const Done &done);

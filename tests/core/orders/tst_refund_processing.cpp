@@ -493,6 +493,64 @@ private Q_SLOTS:
         QCOMPARE(everything(), before);
     }
 
+    // The rest of a bill of 30.600 was 15.600, rounded up to 16.000 in cash:
+    // the customer paid 31.000, and a full refund gives all of it back, the
+    // cash row's 16.000 out of the drawer.
+    void aFullRefundGivesBackWhatTheBillsRowsTook()
+    {
+        seeded();
+        Transaction part = RefundSales::splitPart();
+        part.grandTotal = 30600;
+        part.payments = { Payment(QStringLiteral("qris_3"), 15000) };
+        part.payments.first().appliedAmount = 15000;
+        Transaction rest = RefundSales::splitRest();
+        rest.items.first().price = rest.items.first().total = 15600;
+        rest.grandTotal = 16000;
+        rest.roundingAmount = 400;
+        rest.payments = { Payment(QStringLiteral("cash"), 20000) };
+        rest.payments.first().appliedAmount = 16000;
+        for (const Transaction &row : { part, rest })
+            QVERIFY(TransactionDao(database()).upsert(row));
+
+        const Result<RefundProcessing::Done> done = refund(rest, { 1, 2 });
+        QVERIFY2(done, qPrintable(done.errorMessage()));
+        QCOMPARE(done->total, 31000.0);
+        QCOMPARE(queryRows(db(), "SELECT type, amount, sale_id FROM cash_register_entries ORDER BY type"),
+            QStringList({ "out|16000.0|sale-s1", "refund|31000.0|sale-s1" }));
+    }
+
+    // The refund entry keeps which line went back, options and all, so a
+    // report nets that line and not another of the same product.
+    void theEntryKeepsTheLineGivenBack_data()
+    {
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("the plain one") << QList<double> { 0, 1 }
+                                       << R"([{"productName":"Nasi Goreng","quantity":1.0,"price":25000.0,)"
+                                          R"("productId":"nasi","line":1}])";
+        QTest::newRow("the one with cheese")
+            << QList<double> { 1, 0 }
+            << R"([{"productName":"Nasi Goreng","quantity":1.0,"price":25000.0,"productId":"nasi",)"
+               R"("extras":[{"id":"x1","name":"Keju","price":2000.0}],"line":0}])";
+    }
+    void theEntryKeepsTheLineGivenBack()
+    {
+        QFETCH(QList<double>, quantities);
+        QFETCH(QString, items);
+        seeded();
+        Transaction sale = RefundSales::a0007();
+        TransactionItem cheese(QStringLiteral("nasi"), QStringLiteral("Nasi Goreng"), 1, 25000, 27000);
+        cheese.extras = QList<QVariantMap> { { { "id", "x1" }, { "name", "Keju" }, { "price", 2000.0 } } };
+        sale.items
+            = { cheese, TransactionItem(QStringLiteral("nasi"), QStringLiteral("Nasi Goreng"), 1, 25000, 25000) };
+        sale.grandTotal = 52000;
+        sale.payments = { Payment(QStringLiteral("cash"), 52000) };
+        QVERIFY(TransactionDao(database()).upsert(sale));
+        QVERIFY(refund(sale, quantities));
+        QCOMPARE(queryRows(db(), "SELECT refund_items FROM cash_register_entries WHERE type = 'refund'"),
+            QStringList { items });
+    }
+
     // The customer's spending and visit go back with the points; a line's
     // commission keeps the share of the units the sale keeps.
     void whatTheSaleCreditedGoesBack_data()

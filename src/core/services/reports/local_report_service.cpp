@@ -151,10 +151,10 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(QDate fro
     const int limit = m_options.saleReadLimit;
     return onWorker(
         [from, to, limit, statuses = std::move(statuses), compute = std::move(compute)](ReportStore &store) -> Outcome {
-            auto sales = store.salesCreatedBetween(from, to, limit);
+            auto sales = store.salesPaidBetween(from, to, limit);
             if (!sales)
                 return sales.error();
-            auto count = store.countSalesCreatedBetween(from, to);
+            auto count = store.countSalesPaidBetween(from, to);
             if (!count)
                 return count.error();
             Outcome result = compute(ReportComputations::inRange(*sales, from, to, statuses), store);

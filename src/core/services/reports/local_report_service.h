@@ -19,10 +19,11 @@ class ReportStore;
 // The on-device reports, computed from the till's database without the
 // cloud. Each report reads on a worker thread through a read-only connection
 // of its own, so a year of sales never stalls the screen; nothing is written
-// and nothing is kept between calls. A range runs from 00:00:00 of `from` to
-// 23:59:59 of `to` (local time).
+// and nothing is kept between calls. A range runs from 00:00 of `from` up to
+// 00:00 after `to` (local time), that moment left out; a sale counts on the
+// day it was paid (ReportComputations::inRange).
 //
-// Reports built on sales read at most the newest saleReadLimit sales created
+// Reports built on sales read at most the newest saleReadLimit sales paid
 // in the range; their results also carry "truncated" (true when the range
 // held more) and "sales_in_range" (how many it held, any status), so a
 // screen can say that the oldest were left out.

@@ -10,8 +10,6 @@
 namespace {
 
 const QString kVoided = QStringLiteral("voided");
-const QString kRefunded = QStringLiteral("refunded");
-const QString kPartialRefund = QStringLiteral("partial_refund");
 
 // A bill paid in parts counts once, by the part that carries its goods.
 bool countsAsSale(const Transaction &sale)
@@ -128,35 +126,25 @@ QString ReportComputations::isoText(const QDateTime &time)
     return time.timeSpec() == Qt::UTC ? fields + QLatin1Char('Z') : fields;
 }
 
-QDateTime ReportComputations::rangeStart(const QDate &from)
-{
-    return QDateTime(from, QTime(0, 0));
-}
-
-QDateTime ReportComputations::rangeEnd(const QDate &to)
-{
-    return QDateTime(to, QTime(23, 59, 59));
-}
-
 QString ReportComputations::rangeStartText(const QDate &from)
 {
-    return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000");
+    return from.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString ReportComputations::rangeEndText(const QDate &to)
 {
-    return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T23:59:59.000");
+    return to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QList<Transaction> ReportComputations::inRange(
     const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses)
 {
-    const QDateTime start = rangeStart(from);
-    const QDateTime end = rangeEnd(to);
+    const QDateTime start = from.startOfDay();
+    const QDateTime end = to.addDays(1).startOfDay();
     QList<Transaction> kept;
     for (const Transaction &sale : sales) {
         const QDateTime time = saleTime(sale);
-        if (time >= start && time <= end && statuses.contains(sale.status))
+        if (time >= start && time < end && statuses.contains(sale.status))
             kept.append(sale);
     }
     return kept;
@@ -382,13 +370,12 @@ QVariantMap ReportComputations::voidRefund(const QList<Transaction> &voidedOrRef
             ++voidCount;
             voidTotal += amount;
         } else {
-            if (sale.refundedAmount > 0)
-                amount = sale.refundedAmount;
-            else if (sale.status == kRefunded)
-                amount = SaleTakings::settled(sale);
-            else
-                amount = 0;
-            ++refundCount;
+            const SaleTakings::RefundCount refunds = SaleTakings::refundsOf(sale);
+            // The rest of a bill: its refund is listed on the goods row.
+            if (refunds.count == 0)
+                continue;
+            amount = refunds.amount;
+            refundCount += refunds.count;
             refundTotal += amount;
         }
         rows.append({ { QStringLiteral("order_number"), sale.orderNumber }, { QStringLiteral("status"), sale.status },
@@ -502,8 +489,7 @@ QVariantMap ReportComputations::summary(const QList<Transaction> &sales)
             ++voidCount;
             continue;
         }
-        if (sale.status == kRefunded || sale.status == kPartialRefund)
-            ++refundCount;
+        refundCount += SaleTakings::refundsOf(sale).count;
         if (!SaleTakings::keptMoney(sale.status))
             continue;
         const double kept = SaleTakings::kept(sale);

@@ -23,7 +23,7 @@
 class ReportComputations
 {
 public:
-    // The newest sales (by creation) one report reads; a range with more
+    // The newest sales (by sale time) one report reads; a range with more
     // loses its oldest, which the result says ("truncated").
     static constexpr int kSaleReadLimit = 20000;
 
@@ -33,15 +33,19 @@ public:
     static QString dateKey(const QDateTime &time);
     // The time as ISO-8601 text of its own fields ("Z" for a UTC time).
     static QString isoText(const QDateTime &time);
-    // A range runs from 00:00:00.000 of its first day to 23:59:59.000 of its
-    // last (local time), both ends inclusive; as stored texts too.
-    static QDateTime rangeStart(const QDate &from);
-    static QDateTime rangeEnd(const QDate &to);
+    // A range runs from 00:00 of its first day up to 00:00 of the day after
+    // its last (local time), that moment left out: every moment falls on
+    // exactly one day, so the days of a month add up to the month. As
+    // stored-text bounds: the two dates ("2026-03-01" and "2026-04-01" for
+    // March), which every local time text of the first day sorts at or
+    // above and every one of the day after the last at or above too.
     static QString rangeStartText(const QDate &from);
     static QString rangeEndText(const QDate &to);
 
-    // The sales of `sales` (read by creation day) whose sale time lies in the
-    // range and whose status is one of `statuses`, in their order.
+    // The sales of `sales` whose sale time lies in the range and whose
+    // status is one of `statuses`, in their order. A held order made at
+    // 23:50 and paid at 00:10 counts on the day it was paid; one paid at
+    // 23:59:59.600 on that day.
     static QList<Transaction> inRange(
         const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses);
 
@@ -60,7 +64,9 @@ public:
     static QVariantMap orderType(const QList<Transaction> &completed);
     static QVariantMap payments(const QList<Transaction> &completed);
     // The voided, refunded and partly refunded sales of the range; a refund
-    // row's "grand_total" is what was given back.
+    // row's "grand_total" is what was given back. Each refund counts once
+    // (SaleTakings::refundsOf): a bill paid in parts is one row, the one
+    // with its goods.
     static QVariantMap voidRefund(const QList<Transaction> &voidedOrRefunded);
     static QVariantMap rounding(const QList<Transaction> &completed);
     // `activePoints` is the customers' balance total; a failed read counts 0.
@@ -70,7 +76,7 @@ public:
     static Result<QVariantMap> cashRegister(const QList<QVariantMap> &entries);
     static QVariantMap attendance(const QList<QVariantMap> &rows);
     // The paid, voided and refunded sales of the range; "refund_count"
-    // counts partly refunded sales too.
+    // counts each refund once, partial ones too.
     static QVariantMap summary(const QList<Transaction> &sales);
 
     // Each sale's MDR divided over its payments by amount, so the payments

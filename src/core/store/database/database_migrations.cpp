@@ -8,7 +8,11 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <initializer_list>
+#include <utility>
 
 // Statements fall in two kinds. Column additions, index creations and the
 // repair updates are "guarded": on a new file most of them meet a column
@@ -731,12 +735,126 @@ Result<void> step86(Database &db)
     return unguarded(db, restLinesOf("sale", "transactions AS sale, "));
 }
 
-using StepFunction = Result<void> (*)(Database &);
+struct RefundedSale
+{
+    QString id;
+    QString paidAt;
+};
 
+// The refunded sales by their "R-" number, each number's sales oldest first.
+Result<QHash<QString, QList<RefundedSale>>> refundedSalesByNumber(Database &db)
+{
+    QHash<QString, QList<RefundedSale>> byNumber;
+    sql::Statement read
+        = db.prepare("SELECT id, orderNumber, COALESCE(paidAt, createdAt) FROM transactions "
+                     "WHERE status IN ('refunded', 'partial_refund') AND substr(orderNumber, 1, 2) = 'R-' "
+                     "ORDER BY COALESCE(paidAt, createdAt), id");
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step())
+        byNumber[read.text(1)].append({ read.text(0), read.optText(2).value_or(QString()) });
+    if (step == sql::Step::Error)
+        return Result<QHash<QString, QList<RefundedSale>>>::failure(read.errorText());
+    return byNumber;
+}
+
+// Refund entries of an older release name their sale only in their notes;
+// the reports net a refund from the sale its entry names. Of two sales with
+// the same number the refund is the later one paid before it.
+Result<void> nameTheSalesOfOldRefunds(Database &db)
+{
+    const auto sales = refundedSalesByNumber(db);
+    if (!sales)
+        return sales.error();
+    // The notes as the refund writes them: "REFUND: R-12 | Alasan: …" (" PARSIAL"
+    // after "REFUND" when partial) and "Pengeluaran Kas – Refund R-12".
+    const QRegularExpression refundNotes(QStringLiteral("^REFUND(?: PARSIAL)?: (R-.+?) \\| Alasan: "));
+    const QRegularExpression cashNotes(QStringLiteral("^Pengeluaran Kas – Refund (R-.+)$"));
+    sql::Statement entries = db.prepare("SELECT id, type, notes, createdAt FROM cash_register_entries "
+                                        "WHERE sale_id IS NULL AND type IN ('refund', 'out')");
+    QList<std::pair<QString, QString>> named;
+    sql::Step step = entries.step();
+    for (; step == sql::Step::Row; step = entries.step()) {
+        const QString notes = entries.optText(2).value_or(QString());
+        const QRegularExpressionMatch match
+            = (entries.text(1) == QLatin1String("refund") ? refundNotes : cashNotes).match(notes);
+        if (!match.hasMatch())
+            continue;
+        const QList<RefundedSale> candidates = sales->value(match.captured(1));
+        if (candidates.isEmpty())
+            continue;
+        const QString madeAt = entries.optText(3).value_or(QString());
+        QString saleId = candidates.first().id;
+        for (const RefundedSale &sale : candidates) {
+            if (sale.paidAt <= madeAt)
+                saleId = sale.id;
+        }
+        named.append({ entries.text(0), saleId });
+    }
+    if (step == sql::Step::Error)
+        return Result<void>::failure(entries.errorText());
+    entries.reset();
+    sql::Statement name = db.prepare("UPDATE cash_register_entries SET sale_id = ? WHERE id = ?");
+    for (const auto &[entryId, saleId] : std::as_const(named)) {
+        name.reset();
+        if (auto done = name.bindAll(saleId, entryId).exec(); !done)
+            return done;
+    }
+    return {};
+}
+
+// A till counts only the drawer entries that carry its id; those an older
+// release wrote here carry none, so a shift open across the upgrade would
+// lose them. Entries this till wrote keep their own id as their sync id;
+// entries pulled from the cloud have none (and their id may be "srv_").
+Result<void> stampTheEntriesOfThisTill(Database &db, const QString &thisDevice)
+{
+    return db
+        .prepare("UPDATE cash_register_entries SET device_id = ? WHERE device_id IS NULL AND sync_id = id "
+                 "AND substr(id, 1, 4) <> 'srv_'")
+        .bindAll(thisDevice)
+        .exec();
+}
+
+bool hasColumn(Database &db, const char *table, const char *column)
+{
+    sql::Statement found = db.prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    found.bindAll(QString::fromLatin1(table), QString::fromLatin1(column));
+    return found.step() == sql::Step::Row;
+}
+
+// The refunds and drawer entries written before their entries named the
+// sale and the till: without both, an old partial refund is no longer taken
+// off its sale and an open shift's drawer misses its earlier entries. The
+// columns come first: the ensure step that also adds them runs after the
+// numbered ones. The repairs are guarded: a file they cannot mend still
+// opens, with the figures it had. A partial file of a much older release
+// may keep no drawer entries or sales to mend.
+Result<void> step87(Database &db, const DatabaseMigrations::DeviceId &thisDevice)
+{
+    addColumns(db, "cash_register_entries", { "device_id TEXT", "sale_id TEXT", "refund_items TEXT" });
+    if (!hasColumn(db, "cash_register_entries", "sync_id"))
+        return {};
+    if (hasColumn(db, "transactions", "orderNumber")) {
+        if (auto named = nameTheSalesOfOldRefunds(db); !named)
+            QIV_WARN("DB") << "Old refund entries not given their sale:" << named.errorMessage();
+    }
+    const QString device = thisDevice ? thisDevice() : QString();
+    if (device.isEmpty())
+        return {};
+    if (auto stamped = stampTheEntriesOfThisTill(db, device); !stamped)
+        QIV_WARN("DB") << "Old drawer entries not given this till's id:" << stamped.errorMessage();
+    return {};
+}
+
+using StepFunction = Result<void> (*)(Database &);
+using TillStepFunction = Result<void> (*)(Database &, const DatabaseMigrations::DeviceId &);
+
+// A step runs on the file alone, or also needs to know the till.
 struct NumberedStep
 {
     int number;
     StepFunction run;
+    TillStepFunction runOnTill = nullptr;
 };
 
 // Steps 40 and 41, 61 and 62 repeat the same statements: files that ran
@@ -826,6 +944,7 @@ constexpr NumberedStep kSteps[] = {
     { 84, step84 },
     { 85, step85 },
     { 86, step86 },
+    { 87, nullptr, step87 },
 };
 
 // Steps are numbered as they are planned; a number may stay free for a while,
@@ -840,9 +959,9 @@ constexpr bool stepsAscendToCurrent()
 }
 static_assert(stepsAscendToCurrent(), "steps ascend to the current version");
 
-Result<void> runStep(Database &db, const NumberedStep &step)
+Result<void> runStep(Database &db, const NumberedStep &step, const DatabaseMigrations::DeviceId &thisDevice = {})
 {
-    auto result = step.run(db);
+    auto result = step.run ? step.run(db) : step.runOnTill(db, thisDevice);
     if (!result)
         QIV_WARN("DB") << "Upgrade step" << step.number << "failed:" << result.errorMessage();
     return result;
@@ -868,11 +987,11 @@ Result<void> DatabaseMigrations::createFresh(Database &db)
     return {};
 }
 
-Result<void> DatabaseMigrations::upgrade(Database &db, int fromVersion)
+Result<void> DatabaseMigrations::upgrade(Database &db, int fromVersion, const DeviceId &thisDevice)
 {
     for (const NumberedStep &step : kSteps) {
         if (fromVersion < step.number)
-            QIV_TRY(runStep(db, step));
+            QIV_TRY(runStep(db, step, thisDevice));
     }
     return {};
 }

@@ -2,6 +2,10 @@
 
 #include "utils/result.h"
 
+#include <QString>
+
+#include <functional>
+
 namespace sql {
 class Database;
 }
@@ -13,10 +17,15 @@ class Database;
 class DatabaseMigrations
 {
 public:
-    static constexpr int kCurrentVersion = 86;
+    static constexpr int kCurrentVersion = 87;
+
+    // This till's device id, asked for only by a step that needs it (the
+    // drawer entries an older release wrote here); an empty answer leaves
+    // them as they are.
+    using DeviceId = std::function<QString()>;
 
     // A file without tables (stored version 0).
     static Result<void> createFresh(sql::Database &db);
     // A file at a stored version from 1 to kCurrentVersion - 1.
-    static Result<void> upgrade(sql::Database &db, int fromVersion);
+    static Result<void> upgrade(sql::Database &db, int fromVersion, const DeviceId &thisDevice = {});
 };

@@ -98,6 +98,10 @@ void keepFilesPrivate(const QString &path)
 LocalDatabase::LocalDatabase(const QString &filePath) : m_filePath(filePath)
 { }
 
+LocalDatabase::LocalDatabase(const QString &filePath, std::function<QString()> thisDevice)
+    : m_filePath(filePath), m_thisDevice(std::move(thisDevice))
+{ }
+
 LocalDatabase::~LocalDatabase()
 {
     waitForMaintenance();
@@ -220,12 +224,12 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
             return created;
     } else {
         QIV_INFO("DB") << "Upgrading database from version" << stored << "to" << kSchemaVersion;
-        if (auto upgraded = DatabaseMigrations::upgrade(db, stored); !upgraded)
+        if (auto upgraded = DatabaseMigrations::upgrade(db, stored, m_thisDevice); !upgraded)
             return upgraded;
     }
 
     static_assert(kSchemaVersion == DatabaseMigrations::kCurrentVersion);
-    if (auto stamped = db.execScript("PRAGMA user_version = 86"); !stamped)
+    if (auto stamped = db.execScript("PRAGMA user_version = 87"); !stamped)
         return stamped;
     return transaction.commit();
 }

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -20,9 +21,13 @@
 class LocalDatabase
 {
 public:
-    static constexpr int kSchemaVersion = 86;
+    static constexpr int kSchemaVersion = 87;
 
     explicit LocalDatabase(const QString &filePath);
+    // `thisDevice` answers this till's device id when an upgrade needs it:
+    // the drawer entries an older release wrote here then count as this
+    // till's. Asked at most once, while the file opens.
+    LocalDatabase(const QString &filePath, std::function<QString()> thisDevice);
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase &) = delete;
     LocalDatabase &operator=(const LocalDatabase &) = delete;
@@ -76,6 +81,7 @@ private:
     void runQuickCheck(sql::Database &db);
 
     QString m_filePath;
+    std::function<QString()> m_thisDevice;
     std::unique_ptr<sql::Database> m_db;
     QString m_lastError;
     std::optional<QString> m_integrityProblem;

@@ -11,24 +11,30 @@
 
 namespace {
 
-// How far date() of a stored createdAt can lie from the day its text starts
-// with (see TransactionDao): the text bounds are widened by these so the
-// createdAt index picks the rows and date() keeps exactly the days.
-constexpr int kReportDayMaxAhead = 4;
-constexpr int kReportDayMaxBehind = 1;
-
 QString reportDayText(const QDate &day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-constexpr const char *kCreatedBetween
-    = " FROM transactions WHERE createdAt >= ? AND date(createdAt) >= ? AND createdAt < ? AND date(createdAt) <= ?";
+// A sale falls on the local day of the moment it was paid (else made). The
+// index on the paid-or-created text picks a window a day wider on each side,
+// which holds every text with a zone ("Z", "+08:00") that may fall on the
+// days; the moment itself is then compared as local wall-clock text: a text
+// with a zone is turned into this till's local time, one without a zone is
+// local already. The range ends at 00:00 after its last day, left out.
+constexpr const char *kPaidBetween
+    = " FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? "
+      "AND (CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
+      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') "
+      "ELSE COALESCE(paidAt, createdAt) END) >= ? "
+      "AND (CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
+      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') "
+      "ELSE COALESCE(paidAt, createdAt) END) < ?";
 
-void bindCreatedBetween(sql::Statement &statement, const QDate &from, const QDate &to)
+void bindPaidBetween(sql::Statement &statement, const QDate &from, const QDate &to)
 {
-    statement.bindAll(reportDayText(from.addDays(-kReportDayMaxAhead)), reportDayText(from),
-        reportDayText(to.addDays(1 + kReportDayMaxBehind)), reportDayText(to));
+    statement.bindAll(reportDayText(from.addDays(-1)), reportDayText(to.addDays(2)), reportDayText(from),
+        reportDayText(to.addDays(1)));
 }
 
 std::optional<QString> reportTextAt(const sql::Statement &s, int column)
@@ -66,14 +72,14 @@ Result<QList<QVariantMap>> reportMaps(sql::Statement &statement)
 ReportStore::ReportStore(sql::Database &db) : m_db(db)
 { }
 
-Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, const QDate &to, int limit)
+Result<QList<Transaction>> ReportStore::salesPaidBetween(const QDate &from, const QDate &to, int limit)
 {
     using R = Result<QList<Transaction>>;
     sql::Statement statement = m_db.prepare(
         QByteArray("SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, grandTotal, "
                    "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount")
-        + kCreatedBetween + " ORDER BY createdAt DESC LIMIT ?");
-    bindCreatedBetween(statement, from, to);
+        + kPaidBetween + " ORDER BY COALESCE(paidAt, createdAt) DESC LIMIT ?");
+    bindPaidBetween(statement, from, to);
     statement.bind(5, limit);
 
     QList<Transaction> sales;
@@ -125,8 +131,9 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
         tx.mdrAmount = statement.real(kSaleMdr);
         tx.roundingAmount = statement.real(kSaleRounding);
     }
-    // Each sale with what its refunds gave back.
-    const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from.addDays(-kReportDayMaxAhead)));
+    // Each sale with what its refunds gave back; a refund comes after the
+    // payment of its sale.
+    const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from));
     if (!refunds)
         return refunds.error();
     for (Transaction &tx : sales)
@@ -134,10 +141,10 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
     return sales;
 }
 
-Result<int64_t> ReportStore::countSalesCreatedBetween(const QDate &from, const QDate &to)
+Result<int64_t> ReportStore::countSalesPaidBetween(const QDate &from, const QDate &to)
 {
-    sql::Statement statement = m_db.prepare(QByteArray("SELECT COUNT(*)") + kCreatedBetween);
-    bindCreatedBetween(statement, from, to);
+    sql::Statement statement = m_db.prepare(QByteArray("SELECT COUNT(*)") + kPaidBetween);
+    bindPaidBetween(statement, from, to);
     if (statement.step() != sql::Step::Row)
         return Result<int64_t>::failure(statement.errorText());
     return statement.int64(0);
@@ -180,7 +187,7 @@ Result<QList<QVariantMap>> ReportStore::cashEntries(const QString &lower, const 
 {
     sql::Statement statement
         = m_db.prepare("SELECT createdAt, cashierName, type, notes, amount FROM cash_register_entries "
-                       "WHERE createdAt >= ? AND createdAt <= ? ORDER BY createdAt DESC");
+                       "WHERE createdAt >= ? AND createdAt < ? ORDER BY createdAt DESC");
     statement.bindAll(lower, upper);
     return reportMaps(statement);
 }
@@ -188,7 +195,7 @@ Result<QList<QVariantMap>> ReportStore::cashEntries(const QString &lower, const 
 Result<QList<QVariantMap>> ReportStore::attendance(const QString &lower, const QString &upper)
 {
     sql::Statement statement = m_db.prepare("SELECT userName, type, note, timestamp FROM attendance "
-                                            "WHERE timestamp >= ? AND timestamp <= ? ORDER BY timestamp DESC");
+                                            "WHERE timestamp >= ? AND timestamp < ? ORDER BY timestamp DESC");
     statement.bindAll(lower, upper);
     return reportMaps(statement);
 }

@@ -25,23 +25,25 @@ class ReportStore
 public:
     explicit ReportStore(sql::Database &db);
 
-    // The sales created on the days from..to (local calendar days of the
-    // stored text, both inclusive, any status), newest createdAt first, at
-    // most `limit`: the rows TransactionDao::getAll gives for that filter,
-    // with only the fields the reports read filled in.
-    Result<QList<Transaction>> salesCreatedBetween(const QDate &from, const QDate &to, int limit);
-    // How many sales (any status) were created on those days.
-    Result<int64_t> countSalesCreatedBetween(const QDate &from, const QDate &to);
+    // The sales (any status) whose sale time, paid or else created, lies
+    // from 00:00 of `from` up to 00:00 after `to` (local time, that end left
+    // out, so each sale falls on exactly one day), newest first, at most
+    // `limit`, each with what its refunds gave back
+    // (SaleTakings::applyRefunds) and only the fields the reports read
+    // filled in. Served by idx_transactions_paid_or_created alone.
+    Result<QList<Transaction>> salesPaidBetween(const QDate &from, const QDate &to, int limit);
+    // How many sales (any status) those days hold.
+    Result<int64_t> countSalesPaidBetween(const QDate &from, const QDate &to);
 
     // Product name to the name of its category ("-" when its category is
     // gone); a later row of the same name wins.
     Result<QHash<QString, QString>> categoryByProductName();
 
     // Rows of `cash_register_entries` whose createdAt text lies in
-    // [lower, upper], newest first, as stored: createdAt, cashierName, type,
+    // [lower, upper), newest first, as stored: createdAt, cashierName, type,
     // notes, amount.
     Result<QList<QVariantMap>> cashEntries(const QString &lower, const QString &upper);
-    // Rows of `attendance` whose timestamp text lies in [lower, upper],
+    // Rows of `attendance` whose timestamp text lies in [lower, upper),
     // newest first: userName, type, note, timestamp.
     Result<QList<QVariantMap>> attendance(const QString &lower, const QString &upper);
     // The sum of every customer's point balance.

@@ -4,8 +4,10 @@
 #include "store/sales/paid_sale.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "utils/json_util.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -16,6 +18,89 @@ bool sameProduct(const TransactionItem &line, const TransactionItem &refunded)
     if (!id.isEmpty() && !refundedId.isEmpty() && id != QLatin1String("unknown"))
         return id == refundedId && line.productName == refunded.productName;
     return line.productName == refunded.productName;
+}
+
+// The very line sold: everything but the units and their money alike.
+bool sameLine(const TransactionItem &line, const TransactionItem &refunded)
+{
+    TransactionItem a = line;
+    TransactionItem b = refunded;
+    a.quantity = b.quantity = 0;
+    a.total = b.total = 0;
+    return a == b;
+}
+
+// A bill is paid in a few parts; the bound only guards against a loop of
+// links in damaged rows.
+constexpr int kTakingsMostParts = 50;
+
+struct BillRow
+{
+    QString id;
+    double settled = 0;
+};
+
+// What one stored row settled, read as every reader of takings reads it.
+BillRow takingsRowOf(const sql::Statement &read)
+{
+    Transaction row(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, read.optReal(1).value_or(0),
+        TransactionJson::decodePayments(read.optText(2), read.text(0)));
+    row.status = read.optText(3).value_or(QStringLiteral("completed"));
+    return { read.text(0), SaleTakings::settled(row) };
+}
+
+// The rows of the bill whose goods row is `saleId`, that row first, each
+// with what it settled; just that row when it was paid whole, none when it
+// is not stored here. Later parts are found as a refund finds them.
+Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
+{
+    QList<BillRow> rows;
+    sql::Statement first = db.prepare("SELECT id, grandTotal, payments, status FROM transactions WHERE id = ?");
+    first.bindAll(saleId);
+    const sql::Step found = first.step();
+    if (found == sql::Step::Error)
+        return Error { first.errorText() };
+    if (found == sql::Step::Done)
+        return rows;
+    rows.append(takingsRowOf(first));
+    sql::Statement later = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status FROM transaction_rest_lines "
+                                      "AS rest CROSS JOIN transactions AS t ON t.id = rest.transactionId "
+                                      "WHERE rest.restOfId = ? ORDER BY t.createdAt, t.id LIMIT 1");
+    for (int part = 0; part < kTakingsMostParts; ++part) {
+        later.reset();
+        later.bindAll(rows.last().id);
+        const sql::Step step = later.step();
+        if (step == sql::Step::Error)
+            return Error { later.errorText() };
+        if (step == sql::Step::Done)
+            break;
+        const BillRow row = takingsRowOf(later);
+        if (std::any_of(rows.cbegin(), rows.cend(), [&row](const BillRow &r) { return r.id == row.id; }))
+            break;
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The position of each line a refund entry kept ("line"), -1 where it kept
+// none; all -1 when the lines cannot be told apart.
+QList<int> refundedLinePositions(const std::optional<QString> &text, qsizetype count)
+{
+    QList<int> positions(count, -1);
+    if (!text)
+        return positions;
+    const Result<OrderedJson> parsed = JsonUtil::parse(text->toUtf8());
+    if (!parsed || !parsed->is_array() || qsizetype(parsed->size()) != count)
+        return positions;
+    for (qsizetype i = 0; i < count; ++i) {
+        const OrderedJson &line = (*parsed)[size_t(i)];
+        if (!line.is_object())
+            continue;
+        const auto at = line.find("line");
+        if (at != line.end() && at->is_number_integer() && at->get<int64_t>() >= 0)
+            positions[i] = int(std::min<int64_t>(at->get<int64_t>(), std::numeric_limits<int>::max()));
+    }
+    return positions;
 }
 
 } // namespace
@@ -86,15 +171,19 @@ QList<KeptLine> keptLines(const Transaction &sale)
     QList<double> units;
     for (const TransactionItem &line : sale.items)
         units.append(line.quantity);
-    for (const TransactionItem &refunded : sale.refundedItems) {
-        double left = refunded.quantity;
+    const auto takeFrom = [&](const TransactionItem &refunded, double &left, auto matches) {
         for (int i = 0; i < sale.items.size() && left > 0; ++i) {
-            if (isRemainderLine(sale.items[i]) || !sameProduct(sale.items[i], refunded) || units[i] <= 0)
+            if (isRemainderLine(sale.items[i]) || !matches(sale.items[i], refunded) || units[i] <= 0)
                 continue;
             const double taken = std::min(units[i], left);
             units[i] -= taken;
             left -= taken;
         }
+    };
+    for (const TransactionItem &refunded : sale.refundedItems) {
+        double left = refunded.quantity;
+        takeFrom(refunded, left, sameLine);
+        takeFrom(refunded, left, sameProduct);
     }
     for (int i = 0; i < sale.items.size(); ++i) {
         const TransactionItem &line = sale.items[i];
@@ -114,16 +203,45 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
     sql::Statement read = db.prepare("SELECT sale_id, amount, refund_items FROM cash_register_entries "
                                      "WHERE type = 'refund' AND sale_id IS NOT NULL AND createdAt >= ?");
     read.bindAll(from);
-    QHash<QString, Refunded> refunds;
+    QHash<QString, Refunded> recorded;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         const QString saleId = read.text(0);
-        Refunded &refund = refunds[saleId];
-        refund.amount += read.optReal(1).value_or(0);
-        refund.items += TransactionJson::decodeItems(read.optText(2), saleId);
+        Refunded &refund = recorded[saleId];
+        const double amount = read.optReal(1).value_or(0);
+        const std::optional<QString> itemsText = read.optText(2);
+        const QList<TransactionItem> items = TransactionJson::decodeItems(itemsText, saleId);
+        ++refund.recorded;
+        refund.recordedTotal += amount;
+        refund.amount += amount;
+        refund.items += items;
+        refund.itemLines += refundedLinePositions(itemsText, items.size());
     }
     if (step == sql::Step::Error)
         return Result<QHash<QString, Refunded>>::failure(read.errorText());
+    read.reset();
+
+    QHash<QString, Refunded> refunds;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        Refunded &named = refunds[it.key()];
+        const Result<QList<BillRow>> bill = takingsBillRows(db, it.key());
+        if (!bill)
+            return bill.error();
+        double settledByBill = 0;
+        for (const BillRow &row : *bill)
+            settledByBill += row.settled;
+        const Refunded &refund = it.value();
+        named.items = refund.items;
+        named.itemLines = refund.itemLines;
+        named.recorded = refund.recorded;
+        named.recordedTotal = refund.recordedTotal;
+        if (bill->size() < 2 || settledByBill <= 0) {
+            named.amount += refund.amount;
+            continue;
+        }
+        for (const BillRow &row : *bill)
+            refunds[row.id].amount += refund.amount * row.settled / settledByBill;
+    }
     return refunds;
 }
 
@@ -133,7 +251,34 @@ void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
     if (found == refunds.constEnd())
         return;
     sale.refundedAmount = found->amount;
-    sale.refundedItems = found->items;
+    sale.recordedRefunds = found->recorded;
+    sale.recordedRefundTotal = found->recordedTotal;
+    sale.refundedItems.clear();
+    for (qsizetype i = 0; i < found->items.size(); ++i) {
+        const TransactionItem &given = found->items.at(i);
+        const int at = i < found->itemLines.size() ? found->itemLines.at(i) : -1;
+        // The line the entry names, when it is still the line of that name:
+        // its options, notes and price come with it.
+        if (at >= 0 && at < sale.items.size() && sale.items.at(at).productName == given.productName) {
+            TransactionItem line = sale.items.at(at);
+            line.total = line.quantity > 0 ? line.total * given.quantity / line.quantity : 0;
+            line.quantity = given.quantity;
+            sale.refundedItems.append(line);
+        } else {
+            sale.refundedItems.append(given);
+        }
+    }
+}
+
+RefundCount refundsOf(const Transaction &sale)
+{
+    if (sale.recordedRefunds > 0)
+        return { sale.recordedRefunds, sale.recordedRefundTotal };
+    const QString status = PaidSale::normalStatus(sale.status);
+    const bool refunded = status == QLatin1String("refunded");
+    if ((!refunded && status != QLatin1String("partial_refund")) || carriesBillRemainder(sale))
+        return {};
+    return { 1, refunded ? settled(sale) : 0.0 };
 }
 
 } // namespace SaleTakings

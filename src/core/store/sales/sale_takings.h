@@ -62,23 +62,58 @@ struct KeptLine
     double quantity = 0;
     double total = 0;
 };
-// The goods lines of a sale that kept money, refunded units netted (a
-// refunded line matches by product id, else by name, first lines first);
-// remainder lines and lines given back whole are left out.
+// The goods lines of a sale that kept money, refunded units netted from the
+// very line given back (applyRefunds knows it), else from a line of the
+// same product (by id, else by name, first lines first); remainder lines
+// and lines given back whole are left out.
+//   Nasi + Keju 12,000 and a plain Nasi 10,000, the plain one given back:
+//   Nasi 1 unit, 12,000, its Keju kept.
 QList<KeptLine> keptLines(const Transaction &sale);
 
-// What the refunds of one sale gave back, from their "refund" drawer
-// entries (each carries the sale's id, the amount and the lines).
+// What the refunds of a sale gave back, from their "refund" drawer entries
+// (each carries the sale's id, the amount and the lines).
 struct Refunded
 {
+    // This row's share of the money given back.
     double amount = 0;
+    // The lines given back, and for each the position of the sold line in
+    // the sale's items (-1 where the entry did not keep it); only on the row
+    // the entries name.
     QList<TransactionItem> items;
+    QList<int> itemLines;
+    // The entries naming this row, and all they gave back.
+    int recorded = 0;
+    double recordedTotal = 0;
 };
-// The refunds recorded at or after `from` (a stored time text), by sale id.
-// A refund comes after its sale, so a read of sales created from `from` on
-// finds every refund of theirs here.
+// The refunds recorded at or after `from` (a stored time text), by sale id:
+// the one function every reader of takings nets refunds through. A refund
+// comes after its sale, so a read of sales paid from `from` on finds every
+// refund of theirs here.
+//
+// A bill paid in parts is refunded whole, and its entry names the row with
+// its goods; what it gave back is shared over every row of the bill by what
+// each settled, as the refund's cash share leaves the drawer, so each row
+// keeps its part and no row goes below 0:
+//   35,000 paid 20,000 cash (the goods row) + 15,000 QRIS (the rest's row),
+//   25,000 refunded: the goods row 25,000 x 20/35 = 14,286 (kept 5,714, all
+//   cash), the rest's row 10,714 (kept 4,286 QRIS); 10,000 kept in all, and
+//   the refund recorded once, 25,000, on the goods row.
 Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from);
-// The sale with what its refunds gave back filled in.
+// The sale with what its refunds gave back filled in (refundedAmount,
+// refundedItems as copies of the lines given back, recordedRefunds).
 void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
+
+// How a count of refunds counts one stored row.
+struct RefundCount
+{
+    int count = 0;
+    double amount = 0;
+};
+// The refunds its entries record (all they gave back, of the whole bill);
+// else, for a refunded row no entry here names (refunded on another till),
+// one refund of what it settled, or of an unknown amount (0) when only
+// partly refunded. The rest of a bill counts none: the row with its goods
+// counts the bill's refund, once.
+RefundCount refundsOf(const Transaction &sale);
 
 } // namespace SaleTakings

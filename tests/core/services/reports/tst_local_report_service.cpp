@@ -63,6 +63,7 @@ class TestLocalReportService : public QObject
 
     ScratchStore m_store;
     std::unique_ptr<LocalReportService> m_reports;
+    bool m_edgesSeeded = false;
 
     LocalDatabase &db() { return *m_store.db(); }
 
@@ -201,8 +202,8 @@ private Q_SLOTS:
 
         // A plain sum over the completed sales among the newest 2,000.
         sql::Statement plain = db().database()->prepare("SELECT SUM(grandTotal) FROM (SELECT grandTotal, status FROM "
-                                                        "transactions ORDER BY createdAt DESC LIMIT 2000) "
-                                                        "WHERE status = 'completed'");
+                                                        "transactions ORDER BY COALESCE(paidAt, createdAt) DESC "
+                                                        "LIMIT 2000) WHERE status = 'completed'");
         QCOMPARE(plain.step(), sql::Step::Row);
         QCOMPARE(daily["total"].toDouble(), plain.real(0));
         QCOMPARE(summary["kpi"].toMap()["revenue"].toDouble(), plain.real(0));
@@ -244,6 +245,55 @@ private Q_SLOTS:
         const QVariantMap rounding = serviceResult(m_reports->rounding(day, day));
         QCOMPARE(rounding["total"].toDouble(), counted ? 300.0 : 0.0);
         QCOMPARE(rounding["items"].toList().size(), counted ? 1 : 0);
+    }
+
+    // A sale counts on the day it was paid, from 00:00 up to the next 00:00:
+    // an order held over midnight on the day it was paid, one paid in the
+    // last second's second half on that day; so the days of a month add up
+    // to the month. Cash entries keep the same days.
+    void aSaleAtADaysEdgeCountsOnOneDay_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<double>("revenue");
+        QTest::addColumn<double>("cashIn");
+        QTest::newRow("the day before") << QDate(2026, 5, 30) << QDate(2026, 5, 30) << 0.0 << 0.0;
+        QTest::newRow("the day") << QDate(2026, 5, 31) << QDate(2026, 5, 31) << 30000.0 << 7000.0;
+        QTest::newRow("the day after") << QDate(2026, 6, 1) << QDate(2026, 6, 1) << 5000.0 << 0.0;
+        QTest::newRow("the month") << QDate(2026, 5, 1) << QDate(2026, 5, 31) << 30000.0 << 7000.0;
+        QTest::newRow("three days") << QDate(2026, 5, 30) << QDate(2026, 6, 1) << 35000.0 << 7000.0;
+    }
+    void aSaleAtADaysEdgeCountsOnOneDay()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(double, revenue);
+        QFETCH(double, cashIn);
+        if (!m_edgesSeeded) {
+            m_edgesSeeded = true;
+            const auto at = [](int day, int hour, int minute, int second = 0, int ms = 0) {
+                return QDateTime(QDate(2026, 5, day), QTime(hour, minute, second, ms));
+            };
+            ReportSalesSeed::insert(
+                db(), ReportSalesSeed::plainSale("held-over", "completed", at(30, 23, 50), at(31, 0, 10), 20000));
+            ReportSalesSeed::insert(db(),
+                ReportSalesSeed::plainSale("last-second", "completed", at(31, 23, 0), at(31, 23, 59, 59, 600), 10000));
+            ReportSalesSeed::insert(db(),
+                ReportSalesSeed::plainSale(
+                    "next-day", "completed", at(31, 23, 50), QDateTime(QDate(2026, 6, 1), QTime(0, 10)), 5000));
+            SeedSql::exec(db(),
+                "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt) "
+                "VALUES ('late-in', 'in', 7000, 'Modal', '2026-05-31T23:59:59.600')");
+        }
+        QCOMPARE(serviceResult(m_reports->daily(from, to))["total"].toDouble(), revenue);
+        QCOMPARE(serviceResult(m_reports->summary(from, to))["kpi"].toMap()["revenue"].toDouble(), revenue);
+        QCOMPARE(serviceResult(m_reports->cashRegister(from, to))["total_in"].toDouble(), cashIn);
+        if (from.day() == 1 && to.day() == to.daysInMonth()) {
+            double days = 0;
+            for (QDate day = from; day <= to; day = day.addDays(1))
+                days += serviceResult(m_reports->daily(day, day))["total"].toDouble();
+            QCOMPARE(days, revenue);
+        }
     }
 
     void failuresComeBackAsErrors()

@@ -43,9 +43,15 @@ private Q_SLOTS:
         QTest::newRow("paid at the last second") << "completed"
                                                  << "2026-03-31T23:00:00"
                                                  << "2026-03-31T23:59:59.000" << true;
-        QTest::newRow("half a second later") << "completed"
-                                             << "2026-03-31T23:00:00"
-                                             << "2026-03-31T23:59:59.500" << false;
+        QTest::newRow("paid in the last second's second half") << "completed"
+                                                               << "2026-03-31T23:00:00"
+                                                               << "2026-03-31T23:59:59.600" << true;
+        QTest::newRow("paid at the next day's first moment") << "completed"
+                                                             << "2026-03-31T23:00:00"
+                                                             << "2026-04-01T00:00:00.000" << false;
+        QTest::newRow("made before the range, paid in it") << "completed"
+                                                           << "2026-02-28T23:50:00"
+                                                           << "2026-03-01T00:10:00" << true;
         QTest::newRow("first moment, unpaid time") << "completed"
                                                    << "2026-03-01T00:00:00"
                                                    << "" << true;

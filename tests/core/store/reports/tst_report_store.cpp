@@ -5,6 +5,7 @@
 #include "support/scratch_store.h"
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "utils/clock.h"
 
 #include <QTest>
@@ -55,34 +56,62 @@ private Q_SLOTS:
         Clock::reset();
     }
 
-    // The lean read gives the rows and fields of the general one, on the
-    // edges of the days too: texts with a zone, the first and last moments.
-    void readsWhatTheGeneralReadGives()
+    // A sale falls on the local day it was paid (else made), from 00:00 up
+    // to the next 00:00 left out, texts with a zone included; the lean read
+    // gives the fields the general one does.
+    void picksTheSalesPaidOnTheDays()
     {
+        TimeZoneScope wib("WIB-7");
         LocalDatabase &db = *m_store.db();
-        for (const auto &[id, created] :
-            { std::pair { "E1", "2026-03-01T00:00:00.000" }, std::pair { "E2", "2026-03-31T23:59:59.999" },
-                std::pair { "E3", "2026-04-01T00:00:00.000" }, std::pair { "E4", "2026-03-01T05:00:00.000+08:00" },
-                std::pair { "E5", "2026-02-28T20:00:00Z" }, std::pair { "E6", "2026-03-31T23:00:00.000-05:00" } }) {
-            ReportSalesSeed::insert(db, ReportSalesSeed::plainSale(id, "completed", ReportSalesSeed::kNow, {}, 1000));
-            SeedSql::exec(db, "UPDATE transactions SET createdAt = ? WHERE id = ?", { QString(created), QString(id) });
+        struct Edge
+        {
+            const char *id;
+            const char *created;
+            const char *paid;
+        };
+        for (const Edge &edge : {
+                 Edge { "E1", "2026-03-01T00:00:00.000", nullptr },
+                 Edge { "E2", "2026-03-31T23:50:00.000", "2026-03-31T23:59:59.600" },
+                 Edge { "E3", "2026-03-31T23:50:00.000", "2026-04-01T00:10:00.000" },
+                 Edge { "E4", "2026-02-28T23:50:00.000", "2026-03-01T00:10:00.000" },
+                 // 03-01 03:00 and 04-01 00:00 in WIB
+                 Edge { "E5", "2026-02-28T20:00:00Z", nullptr },
+                 Edge { "E6", "2026-03-31T16:00:00.000", "2026-03-31T17:00:00.000Z" },
+                 // 03-01 04:00 in WIB
+                 Edge { "E7", "2026-03-01T05:00:00.000+08:00", nullptr },
+             }) {
+            ReportSalesSeed::insert(
+                db, ReportSalesSeed::plainSale(edge.id, "completed", ReportSalesSeed::kNow, {}, 1000));
+            SeedSql::exec(db, "UPDATE transactions SET createdAt = ?, paidAt = ? WHERE id = ?",
+                { QString::fromLatin1(edge.created), edge.paid ? QVariant(QString::fromLatin1(edge.paid)) : QVariant(),
+                    QString::fromLatin1(edge.id) });
         }
         SeedSql::exec(db, "UPDATE transactions SET items = 'bukan json' WHERE id = 'E1'");
 
         const QDate from(2026, 3, 1);
         const QDate to(2026, 3, 31);
-        auto general = TransactionDao(db).getAll(
-            20000, { .status = {}, .dateFrom = from.startOfDay(), .dateTo = to.startOfDay() });
-        QVERIFY(general);
         ReportStore store(*db.database());
-        auto lean = store.salesCreatedBetween(from, to, 20000);
+        auto lean = store.salesPaidBetween(from, to, 20000);
         QVERIFY(lean);
-        // The six March sales, E1 and E2; the days of E4 and E6 by date() are
-        // the UTC ones, outside March.
-        QCOMPARE(lean->size(), 8);
-        QCOMPARE(reportStoreLines(*lean), reportStoreLines(*general));
-        QCOMPARE(store.countSalesCreatedBetween(from, to).valueOr(-1), qint64(general->size()));
-        QCOMPARE(store.salesCreatedBetween(from, to, 3)->size(), 3);
+        QStringList ids;
+        for (const Transaction &sale : *lean)
+            ids << sale.id;
+        ids.sort();
+        QCOMPARE(ids, QStringList({ "E1", "E2", "E4", "E5", "E7", "T1", "T2", "T3", "T4", "T5", "T6" }));
+        QCOMPARE(store.countSalesPaidBetween(from, to).valueOr(-1), qint64(ids.size()));
+        QCOMPARE(store.salesPaidBetween(from, to, 3)->size(), 3);
+
+        auto general = TransactionDao(db).getAll(
+            20000, { .status = {}, .dateFrom = from.addDays(-2).startOfDay(), .dateTo = to.addDays(2).startOfDay() });
+        QVERIFY(general);
+        QList<Transaction> same;
+        for (const Transaction &sale : *lean) {
+            for (const Transaction &read : *general) {
+                if (read.id == sale.id)
+                    same << read;
+            }
+        }
+        QCOMPARE(reportStoreLines(*lean), reportStoreLines(same));
     }
 
     void categoriesByProductNameLaterRowWins()

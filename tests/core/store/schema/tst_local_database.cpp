@@ -168,7 +168,7 @@ private:
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
-    void newFileHasTheFullSchemaAtVersion86()
+    void newFileHasTheFullSchemaAtVersion87()
     {
         // The folder does not exist yet: opening creates it.
         const QString path = m_dir.filePath(QStringLiteral("missing/nested/qiv_pos.db"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("87"));
         QCOMPARE(scalar(*db, "PRAGMA foreign_keys"), QStringLiteral("1"));
         compareWithExpectedSchema(*db);
         QCOMPARE(local.database(), db);
@@ -213,6 +213,7 @@ private Q_SLOTS:
         QTest::newRow("version 81: pending points of held orders") << "v81_points.sql" << true;
         QTest::newRow("version 82: why a print job failed") << "v82_print_queue.sql" << true;
         QTest::newRow("version 85: the rest lines of stored sales") << "v85_rest_lines.sql" << true;
+        QTest::newRow("version 86: old refunds get their sale, own entries the till") << "v86_old_entries.sql" << true;
         QTest::newRow("current version: nothing runs") << "v81.sql" << true;
     }
 
@@ -237,10 +238,11 @@ private Q_SLOTS:
             QVERIFY2(applied.isOk(), qPrintable(applied.errorMessage()));
         }
 
-        LocalDatabase local(path);
+        // The till opening its own file knows its id.
+        LocalDatabase local(path, [] { return QStringLiteral("till-here"); });
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("87"));
 
         static const QRegularExpression expectLine(
             QStringLiteral("^-- expect: (.*) => (.*)$"), QRegularExpression::MultilineOption);
@@ -312,7 +314,7 @@ private Q_SLOTS:
                                "jumlahCetak INTEGER DEFAULT 1);"
                                "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
                     .isOk());
-            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("86"));
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("87"));
         }
         LocalDatabase local(path);
         sql::Database *db = local.database();
@@ -594,7 +596,7 @@ private Q_SLOTS:
 
         db = local.database();
         QVERIFY(db);
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("87"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM transactions"), QStringLiteral("0"));
         QCOMPARE(rows(*db, "SELECT namaOutlet, footer FROM outlet_settings"),
             QStringLiteral(",Terima kasih atas kunjungan Anda!"));
