@@ -98,7 +98,9 @@ class TestRefundedBillFigures : public QObject
             refunds.value("refund_count").toString() + QLatin1Char(' ')
                 + refundedbills::money(refunds.value("refund_total")));
 
-        const Result<DeviceSalesReport::Daily> device = refundedbills::await(reports.deviceDaily(day));
+        // Revenue and the count cover every till; no shift of this till runs here.
+        const Result<DeviceSalesReport::Daily> device
+            = refundedbills::await(reports.deviceDaily(day, DeviceSalesReport::Till {}));
         QVERIFY2(device, qPrintable(device.errorMessage()));
         m_figures.insert("device revenue", refundedbills::money(device->totalRevenue));
         m_figures.insert("device transactions", QString::number(device->totalTx));
