@@ -277,9 +277,13 @@ void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress 
         return;
     const QString type = JsonUtil::string(message, "type").value_or(QString());
     if (type == QLatin1String("master_heartbeat")) {
+        // Only a signed address: the source address is the network's word,
+        // and a till sent elsewhere would answer the real master's challenge
+        // for whoever relays it. Without one the till follows the master but
+        // has nowhere to link to.
         const auto ipIt = message.find("ip");
         const bool hasIp = ipIt != message.end() && ipIt->is_string() && !ipIt->get<std::string>().empty();
-        onMasterHeartbeat(senderId, hasIp ? JsonUtil::fromStd(ipIt->get<std::string>()) : sourceText);
+        onMasterHeartbeat(senderId, hasIp ? JsonUtil::fromStd(ipIt->get<std::string>()) : QString());
     } else if (type == QLatin1String("hello")) {
         if (m_role == kMaster)
             broadcastHeartbeat();

@@ -34,7 +34,9 @@ class QUdpSocket;
 // against a till that has it. Each datagram carries a random "nonce" under
 // the signature, and one whose sender and nonce were seen within the
 // signatures' time window is a replay and is dropped too. A verified sender
-// that sends faster than any till does is cut off after that.
+// that sends faster than any till does is cut off after that. The address a
+// client links to is the one a signed heartbeat names, never the source
+// address of a datagram, which any host on the network can forge.
 class P2PDiscoveryService : public QObject
 {
     Q_OBJECT

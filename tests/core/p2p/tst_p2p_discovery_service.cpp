@@ -214,14 +214,18 @@ private Q_SLOTS:
         QCOMPARE(smaller.roles.count(QStringLiteral("unknown")), 1);
     }
 
-    void heartbeatWithoutIpNamesTheSource()
+    // The source address of a datagram is anyone's to write: a heartbeat
+    // that names no address leaves its master without one, and the till
+    // links nowhere rather than to whoever sent it.
+    void heartbeatWithoutIpNamesNoAddress()
     {
         DiscoveryTill till(QStringLiteral("mmm"), QStringLiteral("127.0.0.2"), m_port, kDiscoveryKey, 10s);
         till.start();
         discoverySendFrom(QStringLiteral("127.0.0.9"), m_port,
             discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'ggg'}")));
         QTRY_COMPARE(till.role(), QStringLiteral("client"));
-        QCOMPARE(till.service->masterAddress(), QStringLiteral("127.0.0.9"));
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("ggg"));
+        QCOMPARE(till.service->masterAddress(), QString());
 
         // A heartbeat of a master that sorts after this till's id takes a
         // client along as well; the move is told, as no role changes.

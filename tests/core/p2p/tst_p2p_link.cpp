@@ -88,7 +88,10 @@ struct LinkClient
         service.setMessageHandler([this](const QString &text) { received.append(text); });
     }
 
-    void connectTo(const QString &address) { QCoro::waitFor(service.connect(address)); }
+    void connectTo(const QString &address, const QString &masterId = QStringLiteral("aaa"))
+    {
+        QCoro::waitFor(service.connect(address, masterId));
+    }
 };
 
 P2PEvent linkEvent(qint64 seq)
@@ -127,14 +130,17 @@ struct LinkRaw
         return QByteArray::fromStdString(challenge.value("nonce", std::string()));
     }
     void send(const QByteArray &text) { socket->sendTextMessage(QString::fromUtf8(text)); }
-    // The answer a till with that key and id gives to `nonce`.
-    static QByteArray answer(const QByteArray &nonce, const QString &deviceId, const QByteArray &key = kLinkKey)
+    // The answer a till with that key and id gives to `nonce` when it means
+    // to reach `masterId`.
+    static QByteArray answer(const QByteArray &nonce, const QString &deviceId, const QByteArray &key = kLinkKey,
+        const QString &masterId = QStringLiteral("aaa"))
     {
         PeerMessageAuth auth;
         OrderedJson text = OrderedJson::object();
         text["type"] = "link_auth";
         text["deviceId"] = deviceId.toStdString();
-        text["proof"] = auth.linkProof(key, nonce, deviceId).toStdString();
+        text["masterDeviceId"] = masterId.toStdString();
+        text["proof"] = auth.linkProof(key, nonce, deviceId, masterId).toStdString();
         return JsonUtil::dump(text);
     }
     // Answers the challenge as a till of the outlet would.
@@ -207,6 +213,8 @@ private Q_SLOTS:
         QTest::newRow("answer of another link") << "replayed" << false;
         QTest::newRow("event instead of an answer") << "event" << false;
         QTest::newRow("the master's own id") << "master id" << false;
+        QTest::newRow("answer meant for another master") << "other master" << false;
+        QTest::newRow("answer for another master, renamed") << "renamed" << false;
     }
     void linkNeedsTheChallengeAnswered()
     {
@@ -230,6 +238,11 @@ private Q_SLOTS:
             link.send(seenAnswer);
         else if (how == u"event")
             link.send(linkSign(P2PWireEvent::text(linkEvent(1))));
+        else if (how == u"other master")
+            link.send(LinkRaw::answer(nonce, QStringLiteral("ccc"), kLinkKey, QStringLiteral("bbb")));
+        else if (how == u"renamed")
+            link.send(LinkRaw::answer(nonce, QStringLiteral("ccc"), kLinkKey, QStringLiteral("bbb"))
+                          .replace(R"("masterDeviceId":"bbb")", R"("masterDeviceId":"aaa")"));
         else
             link.send(LinkRaw::answer(nonce, QStringLiteral("aaa")));
         if (admitted) {
@@ -512,7 +525,7 @@ private Q_SLOTS:
         QTRY_COMPARE(one.service.clientCount(), 1);
         QCOMPARE(log.count(QStringLiteral("[P2PClient] Tersambung ke Master 127.0.0.2.")), 1);
 
-        client.connectTo(QStringLiteral("127.0.0.3"));
+        client.connectTo(QStringLiteral("127.0.0.3"), QStringLiteral("bbb"));
         QCOMPARE(client.service.linkedAddress(), QStringLiteral("127.0.0.3"));
         QTRY_COMPARE(other.service.clientCount(), 1);
         QTRY_COMPARE(one.service.clientCount(), 0);
