@@ -344,6 +344,70 @@ private Q_SLOTS:
         QCOMPARE(master.service.clientCount(), 1);
     }
 
+    // Connections that never speak fill the pool, from few addresses or from
+    // more addresses than it has places: a till still links at once, as the
+    // oldest of them gives way, and the caps still hold.
+    void tillLinksPastSilentConnections_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::newRow("8 addresses at their cap") << 8 << 8;
+        QTest::newRow("199 addresses") << 199 << 1;
+    }
+    void tillLinksPastSilentConnections()
+    {
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        P2PServerService::Options options = linkOptions(kMasterAddress, 0);
+        // No deadline ends a silent connection while the test runs.
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        int opened = 0;
+        int ended = 0;
+        int mostOpen = 0;
+        const int total = addresses * perAddress;
+        for (int n = 0; n < total; ++n) {
+            const int a = n / perAddress;
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(2 + a / 250).arg(a % 250 + 1)), 0));
+            connect(socket.get(), &QTcpSocket::connected, this, [&opened] { ++opened; });
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&] {
+                ++ended;
+                mostOpen = std::max(mostOpen, master.service.openConnections());
+            });
+            socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+            silent.push_back(std::move(socket));
+            // A few at a time, so the system's accept queue never overflows
+            // into dropped connects the client retries for long.
+            if (n % 16 == 15 || n == total - 1)
+                QTRY_COMPARE(opened, n + 1);
+        }
+        // Past 64 the master closes one for each that comes.
+        QTRY_COMPARE(ended, total - 64);
+        QTRY_COMPARE(master.service.openConnections(), 64);
+
+        LinkClient till(master.port());
+        till.connectTo(kMasterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
+        QTRY_COMPARE(ended, total - 63);
+        QCOMPARE(master.service.openConnections(), 64);
+        QVERIFY2(mostOpen <= 64, qPrintable(QString::number(mostOpen)));
+
+        // A linked till holds its place: more silent ones take each other's.
+        for (int i = 0; i < 8; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&ended] { ++ended; });
+            socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+            silent.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(ended, total - 63 + 8);
+        QVERIFY(till.service.isOpen());
+        QCOMPARE(master.service.clientCount(), 1);
+        QCOMPARE(master.service.openConnections(), 64);
+    }
+
     // A header line of 16 MiB is cut off long before its end, well ahead of
     // any deadline.
     void oversizedHeaderIsCut()
