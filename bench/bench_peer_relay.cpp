@@ -128,8 +128,8 @@ void BM_RelaySigned(benchmark::State &state)
         state.SkipWithError("server did not start");
         return;
     }
-    QCoro::waitFor(origin.connect(kMaster.toString()));
-    QCoro::waitFor(far.connect(kMaster.toString()));
+    QCoro::waitFor(origin.connect(kMaster.toString(), QStringLiteral("till-master")));
+    QCoro::waitFor(far.connect(kMaster.toString(), QStringLiteral("till-master")));
     if (!waitUntil([&] { return origin.isOpen() && far.isOpen(); })) {
         state.SkipWithError("links did not open");
         return;

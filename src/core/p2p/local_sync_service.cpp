@@ -184,17 +184,17 @@ void LocalSyncService::subscribeRoles()
 {
     P2PDiscoveryService *discovery = m_with.discovery;
     m_roleSubscription << connect(discovery, &P2PDiscoveryService::roleChanged, this, [this](const QString &role) {
-        queueRoleWork({ RoleWork::Kind::Role, role, {} });
+        queueRoleWork({ RoleWork::Kind::Role, role, {}, {} });
     });
     // A client's link that dropped comes back at the next heartbeat of its
     // master, and follows a master that changed without a change of role.
-    m_roleSubscription << connect(
-        discovery, &P2PDiscoveryService::masterHeartbeat, this, [this](const QString &, const QString &address) {
-            queueRoleWork({ RoleWork::Kind::Heartbeat, {}, address });
+    m_roleSubscription << connect(discovery, &P2PDiscoveryService::masterHeartbeat, this,
+        [this](const QString &masterId, const QString &address) {
+            queueRoleWork({ RoleWork::Kind::Heartbeat, {}, masterId, address });
         });
     m_roleSubscription << connect(
-        discovery, &P2PDiscoveryService::masterChanged, this, [this](const QString &, const QString &address) {
-            queueRoleWork({ RoleWork::Kind::MasterChanged, {}, address });
+        discovery, &P2PDiscoveryService::masterChanged, this, [this](const QString &masterId, const QString &address) {
+            queueRoleWork({ RoleWork::Kind::MasterChanged, {}, masterId, address });
         });
 }
 
@@ -228,14 +228,20 @@ QCoro::Task<void> LocalSyncService::drainRoleWork()
 QCoro::Task<void> LocalSyncService::handleRoleWork(RoleWork work)
 {
     P2PClientService *client = m_with.client;
+    // A master whose heartbeats name no address has none to link to: its
+    // datagrams' source address is not taken in its place (discovery).
     switch (work.kind) {
     case RoleWork::Kind::Heartbeat:
-        if (!client->isLinked() && role() == kRoleClient)
-            co_await client->connect(work.address);
+        if (!client->isLinked() && role() == kRoleClient && !work.address.isEmpty())
+            co_await client->connect(work.address, work.masterId);
         co_return;
     case RoleWork::Kind::MasterChanged:
-        if (role() == kRoleClient)
-            co_await client->connect(work.address);
+        if (role() != kRoleClient)
+            co_return;
+        if (work.address.isEmpty())
+            co_await client->disconnect();
+        else
+            co_await client->connect(work.address, work.masterId);
         co_return;
     case RoleWork::Kind::Role:
         break;
@@ -250,8 +256,9 @@ QCoro::Task<void> LocalSyncService::handleRoleWork(RoleWork work)
         co_await m_with.server->stop();
     if (work.role == kRoleClient) {
         const QString address = m_with.discovery->masterAddress();
+        const QString masterId = m_with.discovery->masterDeviceId();
         if (!address.isEmpty())
-            co_await client->connect(address);
+            co_await client->connect(address, masterId);
     } else {
         co_await client->disconnect();
     }

@@ -113,6 +113,7 @@ private:
     {
         enum class Kind { Role, Heartbeat, MasterChanged } kind = Kind::Role;
         QString role;
+        QString masterId;
         QString address;
     };
 

@@ -35,9 +35,9 @@ P2PClientService::~P2PClientService()
     }
 }
 
-QCoro::Task<void> P2PClientService::connect(QString masterAddress)
+QCoro::Task<void> P2PClientService::connect(QString masterAddress, QString masterDeviceId)
 {
-    if (m_socket && m_address == masterAddress)
+    if (m_socket && m_address == masterAddress && m_masterDeviceId == masterDeviceId)
         co_return;
     co_await disconnect();
 
@@ -80,6 +80,7 @@ QCoro::Task<void> P2PClientService::connect(QString masterAddress)
         });
     m_socket = std::move(socket);
     m_address = masterAddress;
+    m_masterDeviceId = masterDeviceId;
     m_connected = false;
     m_opened = false;
 
@@ -103,6 +104,7 @@ QCoro::Task<void> P2PClientService::disconnect()
         closing->close();
     }
     m_address.clear();
+    m_masterDeviceId.clear();
     co_return;
 }
 
@@ -127,6 +129,7 @@ void P2PClientService::forget()
     // Not deleted at once: this runs inside the socket's own signal.
     m_socket.release()->deleteLater();
     m_address.clear();
+    m_masterDeviceId.clear();
 }
 
 void P2PClientService::onText(const QString &text)
@@ -159,7 +162,8 @@ void P2PClientService::answerChallenge(const QString &text)
     OrderedJson answer = OrderedJson::object();
     answer["type"] = "link_auth";
     answer["deviceId"] = JsonUtil::toStd(m_deviceId);
-    answer["proof"] = m_auth.linkProof(m_collaborators.peerKey(), nonce, m_deviceId).toStdString();
+    answer["masterDeviceId"] = JsonUtil::toStd(m_masterDeviceId);
+    answer["proof"] = m_auth.linkProof(m_collaborators.peerKey(), nonce, m_deviceId, m_masterDeviceId).toStdString();
     // Frames of a link arrive in order: every event sent from now on comes
     // after the answer.
     m_socket->sendTextMessage(QString::fromUtf8(JsonUtil::dump(answer)));

@@ -16,7 +16,9 @@ class QWebSocket;
 
 // A client till's one link to its master. The link opens by answering the
 // master's challenge with the outlet key's proof for this till's device id
-// (see PeerMessageAuth), every event sent is signed, and a text from the
+// and the master it means to reach (see PeerMessageAuth): a host at that
+// address that passes another master's challenge on gets nothing that
+// master takes. Every event sent is signed, and a text from the
 // master is passed on only when it carries a valid signature of the
 // outlet's key (the origin's, as the master relays texts unchanged). A
 // link that ends stays down until connect() is called again.
@@ -49,7 +51,9 @@ public:
     // The device id this till answers the master's challenge with.
     void setDeviceId(const QString &deviceId) { m_deviceId = deviceId; }
 
-    QCoro::Task<void> connect(QString masterAddress);
+    // Links to the master of that device id at that address (one a signed
+    // heartbeat or the master's pairing code named).
+    QCoro::Task<void> connect(QString masterAddress, QString masterDeviceId);
     QCoro::Task<void> disconnect();
     // Nothing happens while unlinked: the event is not kept for later.
     void sendEvent(const P2PEvent &event);
@@ -58,6 +62,7 @@ public:
     // handshake still under way included.
     bool isLinked() const { return m_socket != nullptr; }
     QString linkedAddress() const { return m_address; }
+    QString linkedMasterId() const { return m_masterDeviceId; }
     // Linked and past the handshake, the challenge answered: only now do
     // events go out.
     bool isOpen() const { return m_socket != nullptr && m_opened; }
@@ -74,6 +79,7 @@ private:
     MessageHandler m_handler;
     std::unique_ptr<QWebSocket> m_socket;
     QString m_address;
+    QString m_masterDeviceId;
     QString m_deviceId;
     bool m_connected = false;
     bool m_opened = false;

@@ -4,8 +4,8 @@
 #include "utils/json_util.h"
 #include "utils/log.h"
 
-#include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <QVariant>
 
 #include <utility>
 
@@ -36,7 +36,11 @@ P2PDiscoveryService::P2PDiscoveryService(Collaborators collaborators, Options op
     : QObject(parent),
       m_collaborators(std::move(collaborators)),
       m_options(std::move(options)),
-      m_rejectLog(QStringLiteral("P2PDiscovery"), m_options.rejectLogInterval)
+      m_rejectLog(QStringLiteral("P2PDiscovery"), m_options.rejectLogInterval),
+      // A signature is good for maxClockSkew either side of the receiver's
+      // clock: a datagram cannot come back as fresh after twice that.
+      m_seen(
+          PeerReplayGuard::Limits { m_options.seenNonces, m_options.seenNoncesPerSender, 2 * m_options.maxClockSkew })
 {
     m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
     m_electionTimer.setSingleShot(true);
@@ -78,6 +82,9 @@ QCoro::Task<void> P2PDiscoveryService::start()
         m_starting = false;
         co_return;
     }
+    // Room for a flood's datagrams while the loop is busy elsewhere, so that
+    // the system does not drop a master's heartbeat before it is read.
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferBytes));
     connect(socket.get(), &QUdpSocket::readyRead, this, &P2PDiscoveryService::onReadyRead);
     QUdpSocket *raw = socket.get();
     connect(raw, &QUdpSocket::errorOccurred, this, [raw](QAbstractSocket::SocketError) {
@@ -227,25 +234,22 @@ void P2PDiscoveryService::send(const QByteArray &message)
 
 void P2PDiscoveryService::onReadyRead()
 {
+    // One byte more than any datagram of ours: one that fills it was larger,
+    // and the rest of it is dropped unread. Read as they come, without asking
+    // each one's size first: under a flood every call counts.
+    QByteArray buffer(kMaxDatagramBytes + 1, Qt::Uninitialized);
+    QHostAddress sender;
     while (m_socket && m_socket->hasPendingDatagrams()) {
-        const qint64 size = m_socket->pendingDatagramSize();
-        if (size > kMaxDatagramBytes) {
-            // Discarded unread: no datagram of ours comes near this size.
-            m_socket->readDatagram(nullptr, 0);
+        const qint64 size = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
+        if (size < 0 || size > kMaxDatagramBytes)
             continue;
-        }
-        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagramBytes);
-        if (!datagram.isValid())
-            continue;
-        onDatagram(datagram.data(), datagram.senderAddress());
+        onDatagram(buffer.first(size), sender);
     }
 }
 
 void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress &source)
 {
     const QString sourceText = plainAddressText(source);
-    if (!admitSender(sourceText))
-        return;
     const PeerMessageAuth::Verdict verdict
         = m_auth.verify(data, m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
@@ -262,16 +266,24 @@ void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress 
     const QString senderId = JsonUtil::fromStd(deviceIdIt->get<std::string>());
     if (senderId == m_ownDeviceId)
         return;
+    // Replays go before the rate: a copy of the master's own datagram,
+    // played again and again, must not use up the master's budget.
     const QString nonce = JsonUtil::string(message, "nonce").value_or(QString());
-    if (nonce.isEmpty() || !firstSeen(senderId, nonce)) {
+    if (nonce.isEmpty() || !m_seen.firstSeen(senderId, nonce, m_clock.elapsed())) {
         m_rejectLog.note(sourceText, QStringLiteral("datagram diulang atau tanpa nonce"));
         return;
     }
+    if (!admitSender(senderId))
+        return;
     const QString type = JsonUtil::string(message, "type").value_or(QString());
     if (type == QLatin1String("master_heartbeat")) {
+        // Only a signed address: the source address is the network's word,
+        // and a till sent elsewhere would answer the real master's challenge
+        // for whoever relays it. Without one the till follows the master but
+        // has nowhere to link to.
         const auto ipIt = message.find("ip");
         const bool hasIp = ipIt != message.end() && ipIt->is_string() && !ipIt->get<std::string>().empty();
-        onMasterHeartbeat(senderId, hasIp ? JsonUtil::fromStd(ipIt->get<std::string>()) : sourceText);
+        onMasterHeartbeat(senderId, hasIp ? JsonUtil::fromStd(ipIt->get<std::string>()) : QString());
     } else if (type == QLatin1String("hello")) {
         if (m_role == kMaster)
             broadcastHeartbeat();
@@ -298,50 +310,35 @@ void P2PDiscoveryService::onMasterHeartbeat(const QString &senderId, const QStri
     becomeClient(senderId, address);
 }
 
-bool P2PDiscoveryService::admitSender(const QString &source)
+bool P2PDiscoveryService::admitSender(const QString &senderId)
 {
     const qint64 now = m_clock.elapsed();
-    auto found = m_buckets.find(source);
+    const double burst = m_options.burstPerSender;
+    const auto refilled = [this, now, burst](const Bucket &bucket) {
+        return std::min(burst, bucket.tokens + double(now - bucket.filledAt) * m_options.ratePerSender / 1000.0);
+    };
+    auto found = m_buckets.find(senderId);
     if (found == m_buckets.end()) {
-        if (m_buckets.size() >= kMaxSenders) {
-            // Forget the senders that are quiet again (their buckets full).
-            const double burst = m_options.burstPerSender;
+        if (m_buckets.size() >= m_options.maxSenders) {
+            // Forget the senders that are quiet again and were not heard
+            // within the watchdog: a master heard every few seconds keeps
+            // its place however many ids a key holder makes up.
             for (auto it = m_buckets.begin(); it != m_buckets.end();) {
-                const double refilled = it->tokens + double(now - it->filledAt) * m_options.ratePerSender / 1000.0;
-                it = refilled >= burst ? m_buckets.erase(it) : std::next(it);
+                const bool forgettable = refilled(*it) >= burst && now - it->heardAt >= m_options.watchdog.count();
+                it = forgettable ? m_buckets.erase(it) : std::next(it);
             }
-            if (m_buckets.size() >= kMaxSenders)
+            if (m_buckets.size() >= m_options.maxSenders)
                 return false;
         }
-        found = m_buckets.insert(source, Bucket { double(m_options.burstPerSender), now });
+        found = m_buckets.insert(senderId, Bucket { burst, now, now });
     }
     Bucket &bucket = found.value();
-    bucket.tokens = std::min<double>(
-        m_options.burstPerSender, bucket.tokens + double(now - bucket.filledAt) * m_options.ratePerSender / 1000.0);
+    bucket.tokens = refilled(bucket);
     bucket.filledAt = now;
+    bucket.heardAt = now;
     if (bucket.tokens < 1)
         return false;
     bucket.tokens -= 1;
-    return true;
-}
-
-bool P2PDiscoveryService::firstSeen(const QString &senderId, const QString &nonce)
-{
-    const qint64 now = m_clock.elapsed();
-    // A signature is good for maxClockSkew either side of the receiver's
-    // clock: a datagram cannot come back as fresh after twice that.
-    const qint64 window = 2 * m_options.maxClockSkew.count();
-    const QString key = senderId + u'|' + nonce;
-    if (const auto found = m_seen.constFind(key); found != m_seen.cend() && found.value() > now)
-        return false;
-    if (m_seen.size() >= kMaxSeenNonces) {
-        for (auto it = m_seen.begin(); it != m_seen.end();)
-            it = it.value() <= now ? m_seen.erase(it) : std::next(it);
-        // Still full of live ones: refusing is safe, forgetting is not.
-        if (m_seen.size() >= kMaxSeenNonces)
-            return false;
-    }
-    m_seen.insert(key, now + window);
     return true;
 }
 

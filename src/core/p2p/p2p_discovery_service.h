@@ -2,6 +2,7 @@
 
 #include "p2p/peer_message_auth.h"
 #include "p2p/peer_reject_log.h"
+#include "p2p/peer_replay_guard.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -26,11 +27,16 @@ class QUdpSocket;
 // client; a client that stops hearing its master starts a new election.
 // Every datagram is signed with the outlet's peer key, and one that is not
 // signed by that key is dropped before it is read, so a host without the
-// key can neither become master nor take tills away from theirs. Each one
-// carries a random "nonce" under the signature, and a datagram whose sender
-// and nonce were seen within the signatures' time window is a replay and
-// is dropped too. A sender address that sends faster than any till does is
-// cut off before its datagrams cost a signature check.
+// key can neither become master nor take tills away from theirs. The
+// signature is checked before anything else: an HMAC costs less than the
+// bookkeeping a flood could otherwise make the till keep, and so nothing a
+// host without the key sends, from whatever source address, is counted
+// against a till that has it. Each datagram carries a random "nonce" under
+// the signature, and one whose sender and nonce were seen within the
+// signatures' time window is a replay and is dropped too. A verified sender
+// that sends faster than any till does is cut off after that. The address a
+// client links to is the one a signed heartbeat names, never the source
+// address of a datagram, which any host on the network can forge.
 class P2PDiscoveryService : public QObject
 {
     Q_OBJECT
@@ -58,10 +64,18 @@ public:
         std::chrono::milliseconds watchdog { 8000 };
         std::chrono::milliseconds maxClockSkew { 300000 };
         std::chrono::milliseconds rejectLogInterval { 60000 };
-        // Datagrams one address may send in a burst, and per second after it.
-        // A till sends a heartbeat every 2 s and a few more around an election.
+        // Datagrams one verified sender (by device id) may send in a burst,
+        // and per second after it. A till sends a heartbeat every 2 s and a
+        // few more around an election.
         int burstPerSender = 20;
         int ratePerSender = 10;
+        // Verified senders whose budget is kept; one heard within the
+        // watchdog keeps its place when the table is full.
+        qsizetype maxSenders = 1024;
+        // Signed datagrams remembered against replays, in all and per sender
+        // (a master sends about 300 in the ten minutes a nonce is kept).
+        qsizetype seenNonces = 8192;
+        qsizetype seenNoncesPerSender = 1024;
     };
 
     // One interface as the address choice sees it.
@@ -73,10 +87,9 @@ public:
     };
 
     static constexpr qsizetype kMaxDatagramBytes = 4096;
-    // Bounds of the per-sender state a flood of forged source addresses or
-    // of one key holder's datagrams could otherwise grow without end.
-    static constexpr qsizetype kMaxSenders = 1024;
-    static constexpr qsizetype kMaxSeenNonces = 8192;
+    // Kernel memory for datagrams not yet read: a few thousand small ones,
+    // a fraction of a second of a heavy flood (the system may grant less).
+    static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
     P2PDiscoveryService(Collaborators collaborators, Options options, QObject *parent = nullptr);
     ~P2PDiscoveryService() override;
@@ -126,10 +139,8 @@ private:
     void send(const QByteArray &message);
     void onReadyRead();
     void onDatagram(const QByteArray &data, const QHostAddress &source);
-    // Whether the sender address still has room in its rate.
-    bool admitSender(const QString &source);
-    // Whether (sender, nonce) is new within the window; remembers it.
-    bool firstSeen(const QString &senderId, const QString &nonce);
+    // Whether the verified sender still has room in its rate.
+    bool admitSender(const QString &senderId);
     void onMasterHeartbeat(const QString &senderId, const QString &address);
     // Queued, so listeners see each change after the step that made it.
     void announceLater(std::function<void()> announce);
@@ -152,17 +163,16 @@ private:
     // Monotonic, so a clock set back or forward neither keeps a dead master
     // nor drops a live one.
     QElapsedTimer m_lastHeartbeat;
-    // Token buckets by sender address: tokens left and when last filled (ms
-    // of m_clock).
+    // Token buckets by verified device id: tokens left, when last filled
+    // and when last heard (ms of m_clock).
     struct Bucket
     {
         double tokens = 0;
         qint64 filledAt = 0;
+        qint64 heardAt = 0;
     };
     QHash<QString, Bucket> m_buckets;
-    // "sender|nonce" of each accepted datagram, with when it may be forgotten
-    // (ms of m_clock).
-    QHash<QString, qint64> m_seen;
+    PeerReplayGuard m_seen;
     QElapsedTimer m_clock;
     bool m_running = false;
     bool m_starting = false;

@@ -239,8 +239,15 @@ void P2PServerService::answerChallenge(Link &link, const QString &text)
         refuse(link.socket.get(), QStringLiteral("koneksi WS ditolak, deviceId tidak sah"));
         return;
     }
+    // An answer meant for another master came through a host that passed
+    // this master's challenge on: the proof below would fail as well, but
+    // this says why.
+    if (JsonUtil::string(*parsed, "masterDeviceId").value_or(QString()) != m_masterDeviceId) {
+        refuse(link.socket.get(), QStringLiteral("koneksi WS ditolak, jawaban untuk Master lain"));
+        return;
+    }
     const PeerMessageAuth::Verdict verdict
-        = m_auth.verifyLinkProof(proof, m_collaborators.peerKey(), link.nonce, deviceId);
+        = m_auth.verifyLinkProof(proof, m_collaborators.peerKey(), link.nonce, deviceId, m_masterDeviceId);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
         refuse(link.socket.get(), QStringLiteral("koneksi WS ditolak, %1").arg(PeerMessageAuth::describe(verdict)));
         return;

@@ -2,7 +2,6 @@
 
 #include "utils/log.h"
 
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -27,9 +26,16 @@ P2PTcpServer::P2PTcpServer(Limits limits, QObject *parent) : QTcpServer(parent),
 
 void P2PTcpServer::handshakeDone(const QHostAddress &peer, quint16 peerPort)
 {
-    const QPointer<QTimer> deadline = m_deadlines.take(connectionKey(peer, peerPort));
-    if (deadline)
-        deadline->stop();
+    const QString key = connectionKey(peer, peerPort);
+    for (auto it = m_open.begin(); it != m_open.end(); ++it) {
+        if (it->key != key || it->linked)
+            continue;
+        it->linked = true;
+        // The timer stays, stopped: it still marks the socket's end.
+        if (it->deadline)
+            it->deadline->stop();
+        return;
+    }
 }
 
 void P2PTcpServer::incomingConnection(qintptr handle)
@@ -40,7 +46,9 @@ void P2PTcpServer::incomingConnection(qintptr handle)
         return;
     }
     const QString peer = peerPortKey(socket->peerAddress());
-    if (m_peers.size() >= m_limits.maxConnections || m_openByPeer.value(peer) >= m_limits.maxConnectionsPerPeer) {
+    const bool roomForPeer = m_openByPeer.value(peer) < m_limits.maxConnectionsPerPeer || makeRoom(peer);
+    const bool room = roomForPeer && (m_open.size() < m_limits.maxConnections || makeRoom({}));
+    if (!room) {
         // Accepted only to be closed: left in the backlog it would be offered again at once.
         QIV_DEBUG("P2PServer") << "Koneksi ditolak, terlalu banyak terbuka:" << peer;
         socket->abort();
@@ -51,10 +59,10 @@ void P2PTcpServer::incomingConnection(qintptr handle)
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     deadline->setTimerType(Qt::PreciseTimer);
-    const QString key = connectionKey(socket->peerAddress(), socket->peerPort());
-    m_peers.insert(deadline, peer);
+    m_open.insert(deadline,
+        Connection {
+            socket, deadline, peer, connectionKey(socket->peerAddress(), socket->peerPort()), ++m_accepted, false });
     ++m_openByPeer[peer];
-    m_deadlines.insert(key, deadline);
     connect(deadline, &QObject::destroyed, this, [this](QObject *gone) { release(gone); });
     connect(deadline, &QTimer::timeout, socket, [this, socket, deadline] {
         QIV_DEBUG("P2PServer") << "Koneksi diputus, handshake tidak selesai pada waktunya.";
@@ -79,20 +87,50 @@ void P2PTcpServer::incomingConnection(qintptr handle)
     addPendingConnection(socket);
 }
 
+bool P2PTcpServer::makeRoom(const QString &peer)
+{
+    // Per address: connections still in their handshake, and the oldest of them.
+    struct Waiting
+    {
+        int count = 0;
+        const QObject *oldest = nullptr;
+        quint64 oldestOrder = 0;
+    };
+    QHash<QString, Waiting> waiting;
+    for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
+        if (it->linked || (!peer.isEmpty() && it->peer != peer))
+            continue;
+        Waiting &of = waiting[it->peer];
+        ++of.count;
+        if (!of.oldest || it->order < of.oldestOrder) {
+            of.oldest = it.key();
+            of.oldestOrder = it->order;
+        }
+    }
+    const Waiting *chosen = nullptr;
+    for (const Waiting &of : std::as_const(waiting)) {
+        if (!chosen || of.count > chosen->count || (of.count == chosen->count && of.oldestOrder < chosen->oldestOrder))
+            chosen = &of;
+    }
+    if (!chosen)
+        return false;
+    const QObject *deadline = chosen->oldest;
+    const QPointer<QTcpSocket> socket = m_open.value(deadline).socket;
+    QIV_DEBUG("P2PServer") << "Koneksi tanpa handshake diputus, tempatnya untuk koneksi baru.";
+    release(deadline);
+    if (socket)
+        socket->abort();
+    return true;
+}
+
 void P2PTcpServer::release(const QObject *deadline)
 {
     // Several signals may say the same; the first one frees the place.
-    const auto found = m_peers.constFind(deadline);
-    if (found == m_peers.cend())
+    const auto found = m_open.constFind(deadline);
+    if (found == m_open.cend())
         return;
-    const QString peer = found.value();
-    m_peers.erase(found);
+    const QString peer = found->peer;
+    m_open.erase(found);
     if (--m_openByPeer[peer] <= 0)
         m_openByPeer.remove(peer);
-    for (auto it = m_deadlines.begin(); it != m_deadlines.end(); ++it) {
-        if (it.value() == deadline) {
-            m_deadlines.erase(it);
-            break;
-        }
-    }
 }

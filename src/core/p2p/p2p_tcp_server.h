@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <chrono>
 
@@ -14,10 +15,16 @@ class QTimer;
 // their network with guests' phones, and every open connection holds a file
 // descriptor the till needs for its database and its printers. So a
 // connection gets a deadline from accept to the end of its link handshake
-// (the HTTP upgrade and the answer to the master's challenge), a new one is
-// closed at once while too many are open, overall or from its address, and
-// one that sends more than kMaxHeaderBytes before its upgrade is cut: the
-// HTTP layer buffers a whole request before anyone can look at it.
+// (the HTTP upgrade and the answer to the master's challenge), the open
+// connections are capped overall and per address, and one that sends more
+// than kMaxHeaderBytes before its upgrade is cut: the HTTP layer buffers a
+// whole request before anyone can look at it. The caps must not let
+// connections that never speak lock a till out: a connection that has not
+// yet proved the outlet key competes only with others like it. When a new
+// one finds the pool full (or its address at its cap), the oldest connection
+// still in its handshake gives way, taken from the address that holds the
+// most of them; only when every place is held by a linked till is the new
+// one refused.
 class P2PTcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -41,21 +48,36 @@ public:
     // The link from that peer address and port finished its handshake: its
     // deadline no longer applies.
     void handshakeDone(const QHostAddress &peer, quint16 peerPort);
-    int openConnections() const { return int(m_peers.size()); }
+    int openConnections() const { return int(m_open.size()); }
 
 protected:
     void incomingConnection(qintptr handle) override;
 
 private:
+    struct Connection
+    {
+        QPointer<QTcpSocket> socket;
+        QPointer<QTimer> deadline;
+        QString peer;
+        // "address|port", as handshakeDone() names it.
+        QString key;
+        // Accept order: the smaller, the older.
+        quint64 order = 0;
+        bool linked = false;
+    };
+
+    // Closes the oldest connection still in its handshake, of `peer` when
+    // given, else of the address holding the most of them. False when there
+    // is none.
+    bool makeRoom(const QString &peer);
     // Called with the connection's deadline timer, which lives as long as
     // its socket (the upgrade drops every connection to the socket's own
     // signals, so the socket's end is seen through its child).
     void release(const QObject *deadline);
 
     Limits m_limits;
-    // Open connections by their deadline timer, with the address each came from.
-    QHash<const QObject *, QString> m_peers;
+    // Open connections by their deadline timer.
+    QHash<const QObject *, Connection> m_open;
     QHash<QString, int> m_openByPeer;
-    // Deadlines still running, by "address:port" of the peer.
-    QHash<QString, QPointer<QTimer>> m_deadlines;
+    quint64 m_accepted = 0;
 };

@@ -15,7 +15,7 @@ namespace {
 
 constexpr QByteArrayView kMemberHead = R"(,"auth":"v1.)";
 constexpr QByteArrayView kVersionPrefix = "v1.";
-constexpr QByteArrayView kLinkProofHead = "v2.link.";
+constexpr QByteArrayView kLinkProofHead = "v3.link.";
 // 18 random bytes: 24 characters of base64url.
 constexpr qsizetype kNonceBytes = 18;
 // A MAC of 32 bytes in base64url without padding.
@@ -229,19 +229,24 @@ QByteArray PeerMessageAuth::newNonce()
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QByteArray PeerMessageAuth::linkProof(const QByteArray &key, const QByteArray &nonce, const QString &deviceId)
+QByteArray PeerMessageAuth::linkProof(
+    const QByteArray &key, const QByteArray &nonce, const QString &deviceId, const QString &masterDeviceId)
 {
-    return macText(key, kLinkProofHead, nonce, '.' + deviceId.toUtf8());
+    // The till's id goes with its length, so no pair of ids reads as another
+    // pair ("a.b" then "c" against "a" then "b.c").
+    const QByteArray till = deviceId.toUtf8();
+    return macText(
+        key, kLinkProofHead, nonce, '.' + QByteArray::number(till.size()) + '.' + till + '.' + masterDeviceId.toUtf8());
 }
 
-PeerMessageAuth::Verdict PeerMessageAuth::verifyLinkProof(
-    const QByteArray &proof, const QByteArray &key, const QByteArray &nonce, const QString &deviceId)
+PeerMessageAuth::Verdict PeerMessageAuth::verifyLinkProof(const QByteArray &proof, const QByteArray &key,
+    const QByteArray &nonce, const QString &deviceId, const QString &masterDeviceId)
 {
     if (key.isEmpty())
         return Verdict::NoKey;
     if (proof.size() != kMacTextLength || !isMacAlphabet(proof) || nonce.isEmpty())
         return Verdict::Unsigned;
-    if (!sameInConstantTime(linkProof(key, nonce, deviceId), proof))
+    if (!sameInConstantTime(linkProof(key, nonce, deviceId, masterDeviceId), proof))
         return Verdict::BadSignature;
     return Verdict::Valid;
 }

@@ -17,10 +17,13 @@
 // further from its own clock than the allowed skew, which bounds replays.
 // A WebSocket link proves the key by answering the master's challenge: the
 // master sends a fresh random nonce on the new link, and the till answers
-// with its device id and HMAC-SHA256 over "v2.link.<nonce>.<device id>".
-// The nonce lives only as long as that one connection, so an answer seen on
-// the network opens nothing else, and the device id it names is the one the
-// link may speak for.
+// with its device id and HMAC-SHA256 over
+// "v3.link.<nonce>.<length of the till's id>.<till's id>.<master's id>",
+// naming the master it means to reach. The nonce lives only as long as that
+// one connection, so an answer seen on the network opens nothing else; the
+// master checks the answer against its own id, so a host that passes a
+// master's challenge on to a till that meant another opens nothing either;
+// and the device id it names is the one the link may speak for.
 //
 // An object rather than plain functions: it keeps the HMAC keyed with the
 // last key it was given, which saves most of the cost of each message.
@@ -54,10 +57,11 @@ public:
         std::chrono::milliseconds maxSkew = kDefaultMaxSkew);
     // A random text of base64url characters, for a challenge or a datagram.
     static QByteArray newNonce();
-    QByteArray linkProof(const QByteArray &key, const QByteArray &nonce, const QString &deviceId);
-    // Valid only for the proof of that nonce and device id under `key`.
-    Verdict verifyLinkProof(
-        const QByteArray &proof, const QByteArray &key, const QByteArray &nonce, const QString &deviceId);
+    QByteArray linkProof(
+        const QByteArray &key, const QByteArray &nonce, const QString &deviceId, const QString &masterDeviceId);
+    // Valid only for the proof of that nonce, till and master under `key`.
+    Verdict verifyLinkProof(const QByteArray &proof, const QByteArray &key, const QByteArray &nonce,
+        const QString &deviceId, const QString &masterDeviceId);
 
     // The text without its member, when `text` carries one (unchecked).
     static QByteArray withoutSignature(const QByteArray &text);

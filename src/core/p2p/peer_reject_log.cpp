@@ -9,6 +9,7 @@ namespace {
 // Senders are addresses of the local network; a flood from many forged
 // sources must not grow the table without end.
 constexpr qsizetype kMaxSenders = 1024;
+constexpr qint64 kRejectLogSweepMs = 1000;
 
 } // namespace
 
@@ -22,8 +23,19 @@ bool PeerRejectLog::note(const QString &sender, const QString &reason)
     if (found != m_lastLine.end() && found->isValid() && found->elapsed() < m_interval.count())
         return false;
     if (found == m_lastLine.end()) {
-        if (m_lastLine.size() >= kMaxSenders)
-            m_lastLine.clear();
+        if (m_lastLine.size() >= kMaxSenders) {
+            // Emptying the table would write a line for every sender of a
+            // flood again: only senders whose interval passed make room, and
+            // a new one gets no line until then. The table is looked over at
+            // most once a second, not at each datagram of the flood.
+            if (m_sweptAt.isValid() && m_sweptAt.elapsed() < kRejectLogSweepMs)
+                return false;
+            m_sweptAt.start();
+            for (auto it = m_lastLine.begin(); it != m_lastLine.end();)
+                it = it->elapsed() >= m_interval.count() ? m_lastLine.erase(it) : std::next(it);
+            if (m_lastLine.size() >= kMaxSenders)
+                return false;
+        }
         found = m_lastLine.insert(sender, QElapsedTimer());
     }
     found->start();

@@ -22,4 +22,5 @@ private:
     QString m_tag;
     std::chrono::milliseconds m_interval;
     QHash<QString, QElapsedTimer> m_lastLine;
+    QElapsedTimer m_sweptAt;
 };

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr qsizetype kMaxWholeDigits = 15;
+// The first amount of sixteen digits: fieldText() would write it with a
+// sixteenth digit that parse() refuses.
+constexpr double kFirstUnshown = 1e15;
 
 // The number once the currency and the sign are taken off: grouped thousands
 // with an optional comma fraction, or plain digits with an optional fraction
@@ -50,7 +53,9 @@ std::optional<double> RupiahInput::parse(const QString &text)
     const QString number = parts->fraction.isEmpty() ? parts->whole : parts->whole + QLatin1Char('.') + parts->fraction;
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
-    if (!ok || !std::isfinite(value))
+    // Fifteen whole digits with a fraction can still round up to 1e15
+    // ("999999999999999.99"): an amount its own field text could not show.
+    if (!ok || !std::isfinite(value) || value >= kFirstUnshown)
         return std::nullopt;
     const bool negative = match.hasCaptured(1) || match.hasCaptured(2);
     return negative && value != 0 ? -value : value;

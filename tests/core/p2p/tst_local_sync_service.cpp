@@ -11,6 +11,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <memory>
 
@@ -37,6 +40,37 @@ OrderedJson addedPayload(const QString &itemId)
     payload["items"] = OrderedJson::array({ line });
     return payload;
 }
+
+// A host without the key at 127.0.0.9, on the master's server port: each
+// till that links to it is passed on to the real master, texts both ways.
+struct ChallengeRelay
+{
+    QWebSocketServer server { QStringLiteral("relay"), QWebSocketServer::NonSecureMode };
+    std::vector<std::unique_ptr<QWebSocket>> sockets;
+    int tills = 0;
+    int answersPassed = 0;
+    bool masterClosed = false;
+
+    ChallengeRelay(quint16 port, const QUrl &master)
+    {
+        server.listen(QHostAddress(QStringLiteral("127.0.0.9")), port);
+        QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this, master] {
+            QWebSocket *till = server.nextPendingConnection();
+            sockets.emplace_back(till);
+            ++tills;
+            auto *upstream = new QWebSocket;
+            sockets.emplace_back(upstream);
+            QObject::connect(upstream, &QWebSocket::textMessageReceived, till,
+                [till](const QString &text) { till->sendTextMessage(text); });
+            QObject::connect(till, &QWebSocket::textMessageReceived, upstream, [this, upstream](const QString &text) {
+                ++answersPassed;
+                upstream->sendTextMessage(text);
+            });
+            QObject::connect(upstream, &QWebSocket::disconnected, upstream, [this] { masterClosed = true; });
+            upstream->open(master);
+        });
+    }
+};
 
 } // namespace
 
@@ -354,6 +388,53 @@ private Q_SLOTS:
         // Another master without a change of role moves the link.
         Q_EMIT b->discovery.masterChanged(QStringLiteral("eee"), QStringLiteral("127.0.0.6"));
         QTRY_COMPARE(b->client.linkedAddress(), QStringLiteral("127.0.0.6"));
+    }
+
+    // A host without the key cannot get a link to the master by passing the
+    // master's challenge to a till and the till's answer back: a heartbeat
+    // names no address for it to take (its source address is the host's
+    // word), and a till sent there by a pairing code answers for the master
+    // it meant, which the real master refuses.
+    void relayedChallengeOpensNoLink_data()
+    {
+        QTest::addColumn<QString>("lure");
+        QTest::newRow("heartbeat without an address") << "heartbeat";
+        QTest::newRow("pairing code naming another master") << "pairing";
+    }
+    void relayedChallengeOpensNoLink()
+    {
+        QFETCH(QString, lure);
+        P2PServerService master(P2PServerService::Collaborators {
+                                    [] { return kOutletKey; }, [] { return QDateTime::currentMSecsSinceEpoch(); } },
+            P2PServerService::Options { QHostAddress(QStringLiteral("127.0.0.2")), m_ports.server });
+        QVERIFY(QCoro::waitFor(master.start(QStringLiteral("aaa"))));
+        ChallengeRelay relay(m_ports.server, QUrl(QStringLiteral("ws://127.0.0.2:%1/ws").arg(m_ports.server)));
+        QVERIFY(relay.server.isListening());
+        auto t = till(QStringLiteral("ttt"), QStringLiteral("127.0.0.3"), QStringLiteral("manual"));
+        start(*t);
+        QVERIFY(t->discovery.isRunning());
+        if (lure == u"heartbeat") {
+            // The master's own heartbeat, as a host on the network may have
+            // heard it first, sent on from the host's address.
+            PeerMessageAuth auth;
+            const QByteArray beat
+                = auth.sign(QByteArrayLiteral(R"({"type":"master_heartbeat","deviceId":"aaa","ip":null,"nonce":")")
+                        + PeerMessageAuth::newNonce() + "\"}",
+                    kOutletKey, QDateTime::currentMSecsSinceEpoch());
+            QUdpSocket host;
+            QVERIFY(host.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
+            host.writeDatagram(beat, QHostAddress(QStringLiteral("127.255.255.255")), m_ports.discovery);
+            QTRY_COMPARE(t->sync.role(), QStringLiteral("client"));
+            QCOMPARE(t->discovery.masterDeviceId(), QStringLiteral("aaa"));
+            QVERIFY(!t->client.isLinked());
+        } else {
+            const QString code = QStringLiteral(R"({"p2pMaster":true,"deviceId":"xxx","ip":"127.0.0.9","key":"%1"})")
+                                     .arg(PeerOutletKey::encode(kOutletKey));
+            QCOMPARE(QCoro::waitFor(t->sync.pairWithScannedQr(code)), std::nullopt);
+            QTRY_VERIFY(relay.answersPassed > 0);
+            QTRY_VERIFY(relay.masterClosed);
+        }
+        QCOMPARE(master.clientCount(), 0);
     }
 
     // The outlet switch takes the key with the outlet's data and keeps the

@@ -24,7 +24,20 @@ QByteArray discoveryJson(const char *text)
 const QByteArray kDiscoveryKey = QByteArray(32, '\x11');
 const QHostAddress kLoopbackBroadcast(QStringLiteral("127.255.255.255"));
 
-// One till's discovery on loopback, with the intervals at a tenth.
+// On loopback, with the intervals at a tenth.
+P2PDiscoveryService::Options discoveryOptions(const QString &address, quint16 port, std::chrono::milliseconds election)
+{
+    P2PDiscoveryService::Options options;
+    options.port = port;
+    options.broadcastTarget = kLoopbackBroadcast;
+    options.ownAddress = address;
+    options.election = election;
+    options.heartbeat = 200ms;
+    options.watchdog = 800ms;
+    return options;
+}
+
+// One till's discovery.
 struct DiscoveryTill
 {
     QString id;
@@ -36,15 +49,12 @@ struct DiscoveryTill
 
     DiscoveryTill(const QString &deviceId, const QString &address, quint16 port, QByteArray peerKey = kDiscoveryKey,
         std::chrono::milliseconds election = 400ms)
+        : DiscoveryTill(deviceId, discoveryOptions(address, port, election), std::move(peerKey))
+    { }
+    DiscoveryTill(
+        const QString &deviceId, const P2PDiscoveryService::Options &options, QByteArray peerKey = kDiscoveryKey)
         : id(deviceId), key(std::move(peerKey))
     {
-        P2PDiscoveryService::Options options;
-        options.port = port;
-        options.broadcastTarget = kLoopbackBroadcast;
-        options.ownAddress = address;
-        options.election = election;
-        options.heartbeat = 200ms;
-        options.watchdog = 800ms;
         service = std::make_unique<P2PDiscoveryService>(P2PDiscoveryService::Collaborators {
                                                             [this]() -> QCoro::Task<QString> { co_return id; },
                                                             [this] { return key; },
@@ -204,14 +214,18 @@ private Q_SLOTS:
         QCOMPARE(smaller.roles.count(QStringLiteral("unknown")), 1);
     }
 
-    void heartbeatWithoutIpNamesTheSource()
+    // The source address of a datagram is anyone's to write: a heartbeat
+    // that names no address leaves its master without one, and the till
+    // links nowhere rather than to whoever sent it.
+    void heartbeatWithoutIpNamesNoAddress()
     {
         DiscoveryTill till(QStringLiteral("mmm"), QStringLiteral("127.0.0.2"), m_port, kDiscoveryKey, 10s);
         till.start();
         discoverySendFrom(QStringLiteral("127.0.0.9"), m_port,
             discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'ggg'}")));
         QTRY_COMPARE(till.role(), QStringLiteral("client"));
-        QCOMPARE(till.service->masterAddress(), QStringLiteral("127.0.0.9"));
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("ggg"));
+        QCOMPARE(till.service->masterAddress(), QString());
 
         // A heartbeat of a master that sorts after this till's id takes a
         // client along as well; the move is told, as no role changes.
@@ -359,6 +373,57 @@ private Q_SLOTS:
         QTRY_VERIFY(log.contains(QStringLiteral("[P2PDiscovery] Pesan dari 127.0.0.8 ditolak")));
         const qsizetype answers = listener.heartbeatsFrom(QStringLiteral("aaa")).size() - before;
         QVERIFY2(answers < 100, qPrintable(QString::number(answers)));
+    }
+
+    // A flood from hosts without the key, or from a key holder, costs the
+    // master nothing: its next signed heartbeat is taken.
+    //   junk: unsigned datagrams from the master's own address;
+    //   forged sources: one each from more addresses than the till tracks;
+    //   key holder: more fresh signed datagrams than the till remembers
+    //   against replays, spread over many addresses.
+    void masterIsHeardThroughAFlood_data()
+    {
+        QTest::addColumn<QString>("flood");
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("each");
+        QTest::newRow("junk from the master's address") << "junk" << 1 << 100;
+        QTest::newRow("junk from 1,100 forged sources") << "junk" << 1100 << 1;
+        QTest::newRow("a key holder past the replay table") << "signed" << 420 << 20;
+    }
+    void masterIsHeardThroughAFlood()
+    {
+        QFETCH(QString, flood);
+        QFETCH(int, addresses);
+        QFETCH(int, each);
+        P2PDiscoveryService::Options options = discoveryOptions(QStringLiteral("127.0.0.3"), m_port, 10s);
+        // Nothing refills within the test: what the flood spends stays spent.
+        options.ratePerSender = 1;
+        DiscoveryTill till(QStringLiteral("ttt"), options);
+        till.start();
+        const QString master = QStringLiteral("127.0.0.2");
+        // The refusals' lines stay out of the test's output.
+        LogCapture log;
+        int sent = 0;
+        for (int a = 0; a < addresses; ++a) {
+            QUdpSocket sender;
+            QVERIFY(sender.bind(
+                QHostAddress(addresses == 1 ? master : QStringLiteral("127.0.%1.%2").arg(1 + a / 250).arg(a % 250 + 1)),
+                0));
+            for (int i = 0; i < each; ++i) {
+                const QByteArray datagram = flood == u"junk"
+                    ? discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9'}")
+                    : discoverySigned(discoveryJson("{'type':'hello','deviceId':'kkk'}"));
+                QCOMPARE(sender.writeDatagram(datagram, kLoopbackBroadcast, m_port), datagram.size());
+                // Read every few, so the socket's buffer never drops any.
+                if (++sent % 20 == 0)
+                    QCoreApplication::processEvents();
+            }
+        }
+        discoverySendFrom(master, m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2'}")));
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("aaa"));
+        QCOMPARE(till.service->masterAddress(), master);
     }
 
     void tillWithAnotherKeyStaysApart()

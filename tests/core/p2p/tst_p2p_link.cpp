@@ -88,7 +88,10 @@ struct LinkClient
         service.setMessageHandler([this](const QString &text) { received.append(text); });
     }
 
-    void connectTo(const QString &address) { QCoro::waitFor(service.connect(address)); }
+    void connectTo(const QString &address, const QString &masterId = QStringLiteral("aaa"))
+    {
+        QCoro::waitFor(service.connect(address, masterId));
+    }
 };
 
 P2PEvent linkEvent(qint64 seq)
@@ -127,14 +130,17 @@ struct LinkRaw
         return QByteArray::fromStdString(challenge.value("nonce", std::string()));
     }
     void send(const QByteArray &text) { socket->sendTextMessage(QString::fromUtf8(text)); }
-    // The answer a till with that key and id gives to `nonce`.
-    static QByteArray answer(const QByteArray &nonce, const QString &deviceId, const QByteArray &key = kLinkKey)
+    // The answer a till with that key and id gives to `nonce` when it means
+    // to reach `masterId`.
+    static QByteArray answer(const QByteArray &nonce, const QString &deviceId, const QByteArray &key = kLinkKey,
+        const QString &masterId = QStringLiteral("aaa"))
     {
         PeerMessageAuth auth;
         OrderedJson text = OrderedJson::object();
         text["type"] = "link_auth";
         text["deviceId"] = deviceId.toStdString();
-        text["proof"] = auth.linkProof(key, nonce, deviceId).toStdString();
+        text["masterDeviceId"] = masterId.toStdString();
+        text["proof"] = auth.linkProof(key, nonce, deviceId, masterId).toStdString();
         return JsonUtil::dump(text);
     }
     // Answers the challenge as a till of the outlet would.
@@ -207,6 +213,8 @@ private Q_SLOTS:
         QTest::newRow("answer of another link") << "replayed" << false;
         QTest::newRow("event instead of an answer") << "event" << false;
         QTest::newRow("the master's own id") << "master id" << false;
+        QTest::newRow("answer meant for another master") << "other master" << false;
+        QTest::newRow("answer for another master, renamed") << "renamed" << false;
     }
     void linkNeedsTheChallengeAnswered()
     {
@@ -230,6 +238,11 @@ private Q_SLOTS:
             link.send(seenAnswer);
         else if (how == u"event")
             link.send(linkSign(P2PWireEvent::text(linkEvent(1))));
+        else if (how == u"other master")
+            link.send(LinkRaw::answer(nonce, QStringLiteral("ccc"), kLinkKey, QStringLiteral("bbb")));
+        else if (how == u"renamed")
+            link.send(LinkRaw::answer(nonce, QStringLiteral("ccc"), kLinkKey, QStringLiteral("bbb"))
+                          .replace(R"("masterDeviceId":"bbb")", R"("masterDeviceId":"aaa")"));
         else
             link.send(LinkRaw::answer(nonce, QStringLiteral("aaa")));
         if (admitted) {
@@ -329,6 +342,70 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(lateEnded.count() > 0, 10000);
         QVERIFY(till.service.isOpen());
         QCOMPARE(master.service.clientCount(), 1);
+    }
+
+    // Connections that never speak fill the pool, from few addresses or from
+    // more addresses than it has places: a till still links at once, as the
+    // oldest of them gives way, and the caps still hold.
+    void tillLinksPastSilentConnections_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::newRow("8 addresses at their cap") << 8 << 8;
+        QTest::newRow("199 addresses") << 199 << 1;
+    }
+    void tillLinksPastSilentConnections()
+    {
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        P2PServerService::Options options = linkOptions(kMasterAddress, 0);
+        // No deadline ends a silent connection while the test runs.
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        int opened = 0;
+        int ended = 0;
+        int mostOpen = 0;
+        const int total = addresses * perAddress;
+        for (int n = 0; n < total; ++n) {
+            const int a = n / perAddress;
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(2 + a / 250).arg(a % 250 + 1)), 0));
+            connect(socket.get(), &QTcpSocket::connected, this, [&opened] { ++opened; });
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&] {
+                ++ended;
+                mostOpen = std::max(mostOpen, master.service.openConnections());
+            });
+            socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+            silent.push_back(std::move(socket));
+            // A few at a time, so the system's accept queue never overflows
+            // into dropped connects the client retries for long.
+            if (n % 16 == 15 || n == total - 1)
+                QTRY_COMPARE(opened, n + 1);
+        }
+        // Past 64 the master closes one for each that comes.
+        QTRY_COMPARE(ended, total - 64);
+        QTRY_COMPARE(master.service.openConnections(), 64);
+
+        LinkClient till(master.port());
+        till.connectTo(kMasterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
+        QTRY_COMPARE(ended, total - 63);
+        QCOMPARE(master.service.openConnections(), 64);
+        QVERIFY2(mostOpen <= 64, qPrintable(QString::number(mostOpen)));
+
+        // A linked till holds its place: more silent ones take each other's.
+        for (int i = 0; i < 8; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&ended] { ++ended; });
+            socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+            silent.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(ended, total - 63 + 8);
+        QVERIFY(till.service.isOpen());
+        QCOMPARE(master.service.clientCount(), 1);
+        QCOMPARE(master.service.openConnections(), 64);
     }
 
     // A header line of 16 MiB is cut off long before its end, well ahead of
@@ -512,7 +589,7 @@ private Q_SLOTS:
         QTRY_COMPARE(one.service.clientCount(), 1);
         QCOMPARE(log.count(QStringLiteral("[P2PClient] Tersambung ke Master 127.0.0.2.")), 1);
 
-        client.connectTo(QStringLiteral("127.0.0.3"));
+        client.connectTo(QStringLiteral("127.0.0.3"), QStringLiteral("bbb"));
         QCOMPARE(client.service.linkedAddress(), QStringLiteral("127.0.0.3"));
         QTRY_COMPARE(other.service.clientCount(), 1);
         QTRY_COMPARE(one.service.clientCount(), 0);

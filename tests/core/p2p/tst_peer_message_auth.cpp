@@ -97,8 +97,8 @@ private Q_SLOTS:
         QCOMPARE(auth.verify(text, key, now), expected);
     }
 
-    // The answer to a link's challenge holds only for that nonce and that
-    // device id under the outlet key.
+    // The answer to a link's challenge holds only for that nonce, that
+    // device id and the master it names, under the outlet key.
     void linkProof_data()
     {
         PeerMessageAuth auth;
@@ -106,16 +106,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("nonce");
         QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<QString>("masterId");
         QTest::addColumn<Verdict>("expected");
         const QByteArray nonce = PeerMessageAuth::newNonce();
-        const QByteArray good = auth.linkProof(kAuthKey, nonce, QStringLiteral("ccc"));
-        QTest::newRow("valid") << good << kAuthKey << nonce << "ccc" << Verdict::Valid;
-        QTest::newRow("other key") << good << kAuthOtherKey << nonce << "ccc" << Verdict::BadSignature;
+        const QByteArray good = auth.linkProof(kAuthKey, nonce, QStringLiteral("ccc"), QStringLiteral("aaa"));
+        QTest::newRow("valid") << good << kAuthKey << nonce << "ccc"
+                               << "aaa" << Verdict::Valid;
+        QTest::newRow("other key") << good << kAuthOtherKey << nonce << "ccc"
+                                   << "aaa" << Verdict::BadSignature;
         QTest::newRow("other nonce") << good << kAuthKey << PeerMessageAuth::newNonce() << "ccc"
-                                     << Verdict::BadSignature;
-        QTest::newRow("other device") << good << kAuthKey << nonce << "ddd" << Verdict::BadSignature;
-        QTest::newRow("missing") << QByteArray() << kAuthKey << nonce << "ccc" << Verdict::Unsigned;
-        QTest::newRow("no key") << good << QByteArray() << nonce << "ccc" << Verdict::NoKey;
+                                     << "aaa" << Verdict::BadSignature;
+        QTest::newRow("other device") << good << kAuthKey << nonce << "ddd"
+                                      << "aaa" << Verdict::BadSignature;
+        QTest::newRow("meant for another master") << good << kAuthKey << nonce << "ccc"
+                                                  << "bbb" << Verdict::BadSignature;
+        // The boundary between the two ids cannot move.
+        const QByteArray dotted = auth.linkProof(kAuthKey, nonce, QStringLiteral("c.a"), QStringLiteral("aa"));
+        QTest::newRow("ids split elsewhere") << dotted << kAuthKey << nonce << "c"
+                                             << "a.aa" << Verdict::BadSignature;
+        QTest::newRow("missing") << QByteArray() << kAuthKey << nonce << "ccc"
+                                 << "aaa" << Verdict::Unsigned;
+        QTest::newRow("no key") << good << QByteArray() << nonce << "ccc"
+                                << "aaa" << Verdict::NoKey;
     }
 
     void linkProof()
@@ -125,8 +137,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, nonce);
         QFETCH(QString, deviceId);
+        QFETCH(QString, masterId);
         QFETCH(Verdict, expected);
-        QCOMPARE(auth.verifyLinkProof(proof, key, nonce, deviceId), expected);
+        QCOMPARE(auth.verifyLinkProof(proof, key, nonce, deviceId, masterId), expected);
         // Nonces do not repeat.
         QVERIFY(PeerMessageAuth::newNonce() != PeerMessageAuth::newNonce());
     }

@@ -30,6 +30,7 @@ private Q_SLOTS:
         QTest::newRow("negative kept") << "-5" << true << -5.0;
         QTest::newRow("negative grouped") << "Rp -15.000" << true << -15000.0;
         QTest::newRow("fifteen digits") << "999999999999999" << true << 999999999999999.0;
+        QTest::newRow("fifteen digits and a fraction") << "999999999999999.9" << true << 999999999999999.9;
         QTest::newRow("comma before three digits") << "15,000" << false << 0.0;
         QTest::newRow("short group") << "1.50.000" << false << 0.0;
         QTest::newRow("long first group") << "15000.000" << false << 0.0;
@@ -45,6 +46,10 @@ private Q_SLOTS:
         QTest::newRow("two signs") << "-Rp -5" << false << 0.0;
         QTest::newRow("trailing point") << "15." << false << 0.0;
         QTest::newRow("sixteen digits") << "1000000000000000" << false << 0.0;
+        // Fifteen nines whose fraction rounds up to the first sixteen-digit amount.
+        QTest::newRow("fraction rounds up to 1e15") << "999999999999999.99" << false << 0.0;
+        QTest::newRow("grouped, fraction rounds up") << "999.999.999.999.999,9999" << false << 0.0;
+        QTest::newRow("negative, fraction rounds up") << "-999999999999999.99" << false << 0.0;
     }
     void readsWhatAPersonMeans()
     {
@@ -53,8 +58,11 @@ private Q_SLOTS:
         QFETCH(double, amount);
         const std::optional<double> read = RupiahInput::parse(text);
         QCOMPARE(read.has_value(), reads);
-        if (reads)
-            QCOMPARE(*read, amount);
+        if (!reads)
+            return;
+        QCOMPARE(*read, amount);
+        // What is read, its field shows in a form that reads back the same.
+        QCOMPARE(RupiahInput::parse(RupiahInput::fieldText(*read)), read);
     }
 
     void fieldTextReadsBackToTheSameAmount_data()

@@ -1,0 +1,484 @@
+// Floods a till's LAN peer ports on loopback the way a guest's phone on the
+// outlet's network could, and reports what still gets through:
+//   junk       100 forged datagrams a second from the master's own address (the
+//              one its heartbeats arrive from: 127.0.0.1 on loopback)
+//   forged     24,000 forged datagrams a second from 2,000 source addresses
+//   silent8    64 connections that never speak, from 8 addresses
+//   silent199  64 connections that never speak, spread over 199 addresses
+// For the first two: the share of a real master's heartbeats a client till
+// takes, and how often the client leaves its master. For the other two: how
+// many of a real till's link attempts reach the master's link list. The
+// tills run with the shipped intervals and limits, so a run takes minutes;
+// it is a measurement, not a test, and ctest never runs it.
+//
+//   qiv_peer_flood [junk|forged|silent8|silent199|all] [--beats N] [--tries N]
+//
+// Forged datagrams carry a well-formed signature member with a wrong MAC, the
+// dearest kind to refuse. Silent connections are opened again 10 ms after the
+// master cuts them; each new one of the spread flood takes the next address.
+#include "models/p2p_event.h"
+#include "p2p/p2p_client_service.h"
+#include "p2p/p2p_discovery_service.h"
+#include "p2p/p2p_server_service.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kFloodKey = QByteArray(32, '\x6b');
+const char *const kMasterIp = "127.0.0.2";
+const char *const kClientIp = "127.0.0.3";
+const char *const kBroadcastIp = "127.255.255.255";
+
+struct FloodSettings
+{
+    int beats = 40;
+    int tries = 11;
+};
+
+QCoro::Task<QString> floodDeviceId(QString id)
+{
+    co_return id;
+}
+
+qint64 floodNow()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Runs the event loop until `done` or `limit` has passed.
+bool floodSpin(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+sockaddr_in floodAddress(const char *ip, quint16 port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &address.sin_addr);
+    return address;
+}
+
+in_addr floodHost(quint32 hostOrder)
+{
+    in_addr address {};
+    address.s_addr = htonl(hostOrder);
+    return address;
+}
+
+// A datagram with a signature member whose MAC is wrong.
+QByteArray forgedDatagram()
+{
+    QByteArray mac(43, 'A');
+    for (char &c : mac)
+        c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"[QRandomGenerator::global()->bounded(64)];
+    return R"({"type":"master_heartbeat","deviceId":"000","ip":"127.0.0.9","nonce":"x","auth":"v1.)"
+        + QByteArray::number(floodNow()) + '.' + mac + "\"}";
+}
+
+// Counts the master's heartbeats as they leave it, on a socket of its own
+// that a flood cannot keep busy: one thread that only reads.
+class HeartbeatCounter
+{
+public:
+    explicit HeartbeatCounter(quint16 port)
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const int buffer = 4 << 20;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        const timeval wait { 0, 100000 };
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const sockaddr_in any = floodAddress("0.0.0.0", port);
+        if (bind(m_fd, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0)
+            std::perror("counter bind");
+        m_thread = std::thread([this] { run(); });
+    }
+    ~HeartbeatCounter()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+    }
+    int count() const { return m_count; }
+    void reset() { m_count = 0; }
+    // The source address the master's heartbeats arrive from (host order),
+    // 0 until one came: a till bound to any address sends from the one the
+    // system picks, which on loopback is 127.0.0.1.
+    quint32 masterSource() const { return m_source; }
+
+private:
+    void run()
+    {
+        const QByteArray head = R"({"type":"master_heartbeat","deviceId":"aaa")";
+        char buffer[4096];
+        while (!m_stop) {
+            sockaddr_in from {};
+            socklen_t length = sizeof from;
+            const ssize_t got = recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length);
+            if (got >= head.size() && std::memcmp(buffer, head.constData(), size_t(head.size())) == 0) {
+                m_source = ntohl(from.sin_addr.s_addr);
+                ++m_count;
+            }
+        }
+    }
+
+    int m_fd = -1;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_count { 0 };
+    std::atomic<quint32> m_source { 0 };
+    std::thread m_thread;
+};
+
+// Sends forged datagrams to the discovery port from `sources` addresses
+// (from `master`, the master's own, when there is one), `perSecond` in all.
+class DatagramFlood
+{
+public:
+    DatagramFlood(quint16 port, quint32 master, int sources, int perSecond)
+        : m_port(port), m_master(master), m_sources(sources), m_rate(perSecond)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~DatagramFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    long sent() const { return m_sent; }
+
+private:
+    void run()
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        const sockaddr_in target = floodAddress(kBroadcastIp, m_port);
+        // 127.1.0.1 onwards, 250 to a block.
+        const auto source = [this](long n) {
+            if (m_sources == 1)
+                return m_master;
+            const long i = n % m_sources;
+            return (127u << 24) | (1u << 16) | quint32(i / 250) << 8 | quint32(i % 250 + 1);
+        };
+        std::vector<QByteArray> bodies;
+        for (int i = 0; i < 64; ++i)
+            bodies.push_back(forgedDatagram());
+        const auto start = std::chrono::steady_clock::now();
+        long n = 0;
+        while (!m_stop) {
+            const auto now = std::chrono::steady_clock::now();
+            const long due = long(std::chrono::duration<double>(now - start).count() * m_rate);
+            for (; n < due && !m_stop; ++n) {
+                const QByteArray &body = bodies[size_t(n % long(bodies.size()))];
+                // The source address of each datagram, chosen per datagram
+                // (every 127/8 address is this host's own).
+                alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] {};
+                iovec part { const_cast<char *>(body.constData()), size_t(body.size()) };
+                msghdr message {};
+                message.msg_name = const_cast<sockaddr_in *>(&target);
+                message.msg_namelen = sizeof target;
+                message.msg_iov = &part;
+                message.msg_iovlen = 1;
+                message.msg_control = control;
+                message.msg_controllen = sizeof control;
+                cmsghdr *header = CMSG_FIRSTHDR(&message);
+                header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+                header->cmsg_level = IPPROTO_IP;
+                header->cmsg_type = IP_PKTINFO;
+                in_pktinfo info {};
+                info.ipi_spec_dst = floodHost(source(n));
+                std::memcpy(CMSG_DATA(header), &info, sizeof info);
+                if (sendmsg(fd, &message, 0) > 0)
+                    ++m_sent;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        close(fd);
+    }
+
+    quint16 m_port;
+    quint32 m_master;
+    int m_sources;
+    int m_rate;
+    std::atomic<bool> m_stop { false };
+    std::atomic<long> m_sent { 0 };
+    std::thread m_thread;
+};
+
+// Holds `slotCount` TCP connections to the master's peer port that never send
+// a byte, each opened again 10 ms after the master closed it. Slot i uses
+// address i % addresses; with `rotate`, each reopening moves on to the next
+// of `addresses` addresses (127.2.0.1 onwards).
+class SilentFlood
+{
+public:
+    SilentFlood(quint16 port, int slotCount, int addresses, bool rotate)
+        : m_port(port), m_slotCount(slotCount), m_addresses(addresses), m_rotate(rotate)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SilentFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    long opened() const { return m_opened; }
+
+private:
+    struct Slot
+    {
+        int fd = -1;
+        int address = 0;
+        std::chrono::steady_clock::time_point reopenAt;
+    };
+
+    void open(Slot &slot)
+    {
+        slot.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const quint32 host
+            = (127u << 24) | (2u << 16) | quint32(slot.address / 250) << 8 | quint32(slot.address % 250 + 1);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        local.sin_addr = floodHost(host);
+        bind(slot.fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+        const sockaddr_in master = floodAddress(kMasterIp, m_port);
+        connect(slot.fd, reinterpret_cast<const sockaddr *>(&master), sizeof master);
+        ++m_opened;
+    }
+
+    void run()
+    {
+        std::vector<Slot> all(static_cast<size_t>(m_slotCount));
+        int next = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i].address = m_rotate ? next++ % m_addresses : int(i) % m_addresses;
+            open(all[i]);
+        }
+        std::vector<pollfd> polled;
+        while (!m_stop) {
+            polled.clear();
+            for (const Slot &slot : all)
+                polled.push_back({ slot.fd, POLLIN | POLLRDHUP, 0 });
+            poll(polled.data(), polled.size(), 5);
+            const auto now = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < all.size(); ++i) {
+                Slot &slot = all[i];
+                if (slot.fd >= 0 && (polled[i].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
+                    close(slot.fd);
+                    slot.fd = -1;
+                    slot.reopenAt = now + 10ms;
+                    if (m_rotate)
+                        slot.address = next++ % m_addresses;
+                }
+                if (slot.fd < 0 && now >= slot.reopenAt)
+                    open(slot);
+            }
+        }
+        for (const Slot &slot : all)
+            close(slot.fd);
+    }
+
+    quint16 m_port;
+    int m_slotCount;
+    int m_addresses;
+    bool m_rotate;
+    std::atomic<bool> m_stop { false };
+    std::atomic<long> m_opened { 0 };
+    std::thread m_thread;
+};
+
+std::unique_ptr<P2PDiscoveryService> discoveryTill(
+    const QString &id, const char *address, quint16 port, std::chrono::milliseconds election)
+{
+    P2PDiscoveryService::Options options;
+    options.port = port;
+    options.broadcastTarget = QHostAddress(QString::fromLatin1(kBroadcastIp));
+    options.ownAddress = QString::fromLatin1(address);
+    options.election = election;
+    return std::make_unique<P2PDiscoveryService>(P2PDiscoveryService::Collaborators {
+                                                     [id] { return floodDeviceId(id); },
+                                                     [] { return kFloodKey; },
+                                                     floodNow,
+                                                 },
+        options);
+}
+
+// A master and a client till on one discovery port; the flood runs while the
+// master sends `beats` heartbeats. The master runs on a thread of its own, as
+// it would on its own machine: the flood reaches it too, and it must not
+// slow the client's reading down, nor the client its heartbeats.
+void measureHeartbeats(const char *name, int sources, int perSecond, const FloodSettings &settings)
+{
+    QUdpSocket holder;
+    holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    const quint16 port = holder.localPort();
+    holder.close();
+    HeartbeatCounter counter(port);
+    std::unique_ptr<QThread> masterThread(QThread::create([port] {
+        auto master = discoveryTill(QStringLiteral("aaa"), kMasterIp, port, 100ms);
+        QCoro::waitFor(master->start());
+        QEventLoop loop;
+        loop.exec();
+        QCoro::waitFor(master->stop());
+    }));
+    masterThread->start();
+    floodSpin([&] { return counter.masterSource() != 0; }, 5s);
+    auto client = discoveryTill(QStringLiteral("ttt"), kClientIp, port, 4000ms);
+    QCoro::waitFor(client->start());
+    if (!floodSpin([&] { return client->role() == u"client"; }, 10s)) {
+        std::printf("%-10s the client never followed the master\n", name);
+        masterThread->quit();
+        masterThread->wait();
+        return;
+    }
+
+    int taken = 0;
+    int left = 0;
+    QObject::connect(client.get(), &P2PDiscoveryService::masterHeartbeat, client.get(), [&taken] { ++taken; });
+    QObject::connect(client.get(), &P2PDiscoveryService::masterChanged, client.get(), [&taken] { ++taken; });
+    QObject::connect(client.get(), &P2PDiscoveryService::roleChanged, client.get(), [&](const QString &role) {
+        if (role == u"client")
+            ++taken;
+        else if (role == u"electing")
+            ++left;
+    });
+    // The window opens just after a heartbeat the client took, so none is
+    // counted as sent but not as taken, or the other way round.
+    floodSpin([&taken] { return taken > 0; }, 5s);
+    taken = 0;
+    left = 0;
+    counter.reset();
+    long flooded = 0;
+    QElapsedTimer window;
+    window.start();
+    {
+        DatagramFlood flood(port, counter.masterSource(), sources, perSecond);
+        floodSpin([&] { return counter.count() >= settings.beats; }, std::chrono::seconds(3 * settings.beats + 10));
+        // What was sent before the end may still be waiting to be read.
+        floodSpin([] { return false; }, 300ms);
+        flooded = flood.sent();
+    }
+    const int sent = counter.count();
+    // The master's own pace shows too: a flood that slows its loop down
+    // costs heartbeats before any is lost.
+    std::printf("%-10s heartbeats taken %d of %d sent in %.0f s (%.0f %%), client left its master %d times, "
+                "%ld forged datagrams\n",
+        name, taken, sent, window.elapsed() / 1000.0, sent ? 100.0 * taken / sent : 0.0, left, flooded);
+    std::fflush(stdout);
+    QCoro::waitFor(client->stop());
+    masterThread->quit();
+    masterThread->wait();
+}
+
+// A master's server under a flood of silent connections, and a real till
+// that tries to link `tries` times.
+void measureLinks(const char *name, int slotCount, int addresses, bool rotate, const FloodSettings &settings)
+{
+    P2PServerService::Options options;
+    options.address = QHostAddress(QString::fromLatin1(kMasterIp));
+    options.port = 0;
+    P2PServerService server(P2PServerService::Collaborators { [] { return kFloodKey; }, floodNow }, options);
+    server.setMessageHandler([](const QString &) {});
+    if (!QCoro::waitFor(server.start(QStringLiteral("aaa")))) {
+        std::printf("%-10s the master's server did not start\n", name);
+        return;
+    }
+    const quint16 port = server.serverPort();
+    P2PClientService till(
+        P2PClientService::Collaborators { [] { return kFloodKey; }, floodNow }, P2PClientService::Options { port });
+    till.setDeviceId(QStringLiteral("ttt"));
+
+    SilentFlood flood(port, slotCount, addresses, rotate);
+    // The flood fills the pool first.
+    floodSpin([] { return false; }, 2s);
+    int linked = 0;
+    for (int i = 0; i < settings.tries; ++i) {
+        QCoro::waitFor(till.connect(QString::fromLatin1(kMasterIp), QStringLiteral("aaa")));
+        const bool ok = floodSpin([&] { return server.clientCount() > 0 || !till.isLinked(); }, 3s);
+        if (ok && server.clientCount() > 0)
+            ++linked;
+        QCoro::waitFor(till.disconnect());
+        floodSpin([&] { return server.clientCount() == 0; }, 3s);
+        floodSpin([] { return false; }, 1s);
+    }
+    std::printf("%-10s links %d of %d (%.0f %%), %ld silent connections opened\n", name, linked, settings.tries,
+        100.0 * linked / settings.tries, flood.opened());
+    std::fflush(stdout);
+    QCoro::waitFor(server.stop());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The tills' own log lines would drown the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    FloodSettings settings;
+    QStringList scenarios;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--beats" && i + 1 < args.size())
+            settings.beats = args[++i].toInt();
+        else if (args[i] == u"--tries" && i + 1 < args.size())
+            settings.tries = args[++i].toInt();
+        else if (args[i] == u"all")
+            scenarios << QStringLiteral("junk") << QStringLiteral("forged") << QStringLiteral("silent8")
+                      << QStringLiteral("silent199");
+        else
+            scenarios << args[i];
+    }
+    if (scenarios.isEmpty())
+        scenarios << QStringLiteral("junk");
+    for (const QString &scenario : scenarios) {
+        if (scenario == u"junk")
+            measureHeartbeats("junk", 1, 100, settings);
+        else if (scenario == u"forged")
+            measureHeartbeats("forged", 2000, 24000, settings);
+        else if (scenario == u"silent8")
+            measureLinks("silent8", 64, 8, false, settings);
+        else if (scenario == u"silent199")
+            measureLinks("silent199", 64, 199, true, settings);
+        else
+            std::printf("unknown scenario %s\n", qPrintable(scenario));
+    }
+    return 0;
+}
