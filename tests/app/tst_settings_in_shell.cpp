@@ -2,6 +2,7 @@
 #include "app/app_navigator.h"
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
+#include "app/main_window.h"
 #include "app/qiv_app.h"
 #include "cloud/cloud_client.h"
 #include "config/app_build.h"

@@ -4,6 +4,7 @@
 
 #include "models/user.h"
 #include "store/catalogue/pos_catalogue_store.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
