@@ -130,6 +130,9 @@ Result<void> SampleOutletCloud::open(const QString &uploadsFile)
         "last INTEGER NOT NULL, PRIMARY KEY (outlet_id, day));");
     if (!created)
         return created;
+    m_stock = std::make_unique<SampleStock>(*m_uploads, m_sample);
+    if (Result<void> stocked = m_stock->open(); !stocked)
+        return stocked;
     sql::Statement given = m_uploads->prepare("SELECT outlet_id, day, last FROM order_sequences");
     while (given.step() == sql::Step::Row)
         m_sequences.insert(given.text(0) + u'|' + given.text(1), given.integer(2));
@@ -228,7 +231,9 @@ std::optional<Answer> SampleOutletCloud::respondSignedIn(const StandInCloud::Req
         if (pathIs(request, "/promos"))
             return catalogue("promos", request);
         if (pathIs(request, "/stock/raw-materials"))
-            return jsonAnswer(200, OrderedJson { { "raw_materials", sampleList(m_sample, "raw_materials") } });
+            return jsonAnswer(200,
+                OrderedJson {
+                    { "raw_materials", m_stock ? m_stock->rawMaterials() : sampleList(m_sample, "raw_materials") } });
         if (pathIs(request, "/customers"))
             return catalogue("customers", request);
         if (pathIs(request, "/customer-groups"))
@@ -693,6 +698,7 @@ Answer SampleOutletCloud::respondToUpload(const StandInCloud::Request &request)
         OrderedJson results = OrderedJson::array();
         for (const OrderedJson &item : sampleList(body, "items")) {
             const QString syncId = sampleText(item, "sync_id");
+            keepStockOf(item, syncId);
             const bool kept = item.is_object() && store(sampleText(item, "type"), syncId, outletId, item);
             results.push_back(OrderedJson {
                 { "sync_id", sampleMember(item, "sync_id") }, { "status", kept ? "success" : "failed" } });
@@ -726,6 +732,32 @@ Answer SampleOutletCloud::respondToUpload(const StandInCloud::Request &request)
         return messageAnswer(500, "upload not stored");
     const bool created = kind == QLatin1String("shift") || kind == QLatin1String("cash_entry");
     return jsonAnswer(created ? 201 : 200, OrderedJson { { "success", true }, { "message", "OK" } });
+}
+
+// Before the item is stored: a sale is compared with what its last upload
+// left, so one sent again changes no stock.
+void SampleOutletCloud::keepStockOf(const OrderedJson &item, const QString &syncId)
+{
+    if (!m_stock || !item.is_object())
+        return;
+    const QString type = sampleText(item, "type");
+    if (type == QLatin1String("raw_material")) {
+        m_stock->materialArrived(item);
+        return;
+    }
+    if (type != QLatin1String("transaction") || syncId.isEmpty())
+        return;
+    OrderedJson previous;
+    {
+        sql::Statement last = m_uploads->prepare("SELECT body FROM uploads WHERE kind = 'transaction' AND sync_id = ?");
+        last.bindAll(syncId);
+        if (last.step() == sql::Step::Row) {
+            Result<OrderedJson> parsed = JsonUtil::parse(last.text(0));
+            if (parsed)
+                previous = std::move(parsed).value();
+        }
+    }
+    m_stock->saleArrived(previous, item);
 }
 
 bool SampleOutletCloud::store(

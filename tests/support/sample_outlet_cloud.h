@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/sample_stock.h"
 #include "support/stand_in_cloud.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
@@ -22,6 +23,7 @@ class Database;
 // tests/standin/sample_outlet.json), and what the till uploads is kept in
 // an SQLite file of its own, one row per record (a record sent again is
 // counted, not stored twice, as the cloud keys records by their sync id).
+// The raw materials' stock follows the sales uploaded (see SampleStock).
 // Answers set on the stand-in by a test still take priority.
 class SampleOutletCloud : public QObject
 {
@@ -75,12 +77,15 @@ private:
     StandInCloud::Answer redeemPairing(const StandInCloud::Request &request);
     StandInCloud::Answer nextOrderNumber(const StandInCloud::Request &request);
     StandInCloud::Answer commissionReport(const StandInCloud::Request &request) const;
+    void keepStockOf(const OrderedJson &item, const QString &syncId);
     bool store(const QString &kind, const QString &syncId, const QString &outletId, const OrderedJson &body);
     QString absolute(const QString &address) const;
 
     StandInCloud &m_cloud;
     OrderedJson m_sample;
     std::unique_ptr<sql::Database> m_uploads;
+    // The raw materials and their stock, kept in the uploads file.
+    std::unique_ptr<SampleStock> m_stock;
     std::function<QString()> m_printsPage;
     // One-time login tokens of the master's QR, with the moment each expires.
     QHash<QString, QDateTime> m_pairings;

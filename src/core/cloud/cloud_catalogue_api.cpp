@@ -591,15 +591,18 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullRawMaterials()
                 QIV_DEBUG("API") << "Skip incrementalPull RM " + id + " — still pending local";
                 continue;
             }
-            const Result<void> row
+            const Result<bool> changed
                 = store.writeRawMaterial({ id, CloudValue::textOr(material, "name", QStringLiteral("")),
                     CloudValue::textOr(material, "unit", QStringLiteral("pcs")),
                     CloudValue::lenientNumber(material, "stock") - held.value(id),
                     CloudValue::lenientNumber(material, "cost_price"),
                     CloudValue::textOr(material, "created_at", catalogueNow()) });
-            if (!row)
-                return row.error();
-            ++count;
+            if (!changed)
+                return changed.error();
+            // The cloud answers its whole list every cycle: only a row it
+            // changed is news.
+            if (*changed)
+                ++count;
         }
         return count;
     });
@@ -607,7 +610,8 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullRawMaterials()
         QIV_WARN("API") << "incrementalPullRawMaterials error: " + written.errorMessage();
         co_return 0;
     }
-    QIV_INFO("API") << QStringLiteral("incrementalPullRawMaterials: %1 bahan baku updated").arg(*written);
+    if (*written > 0)
+        QIV_INFO("API") << QStringLiteral("incrementalPullRawMaterials: %1 bahan baku updated").arg(*written);
     co_return *written;
 }
 
@@ -904,13 +908,13 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullRawMaterials()
             const QString now = catalogueNow();
             for (const OrderedJson &material : materials) {
                 const QString id = CloudValue::textOr(material, "id", QStringLiteral(""));
-                if (const Result<void> one
+                if (const Result<bool> one
                     = store.writeRawMaterial({ id, CloudValue::textOr(material, "name", QStringLiteral("")),
                         CloudValue::textOr(material, "unit", QStringLiteral("pcs")),
                         CloudValue::lenientNumber(material, "stock") - held.value(id),
                         CloudValue::lenientNumber(material, "cost_price"), now });
                     !one)
-                    return one;
+                    return one.error();
             }
             return {};
         });

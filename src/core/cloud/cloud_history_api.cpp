@@ -194,7 +194,10 @@ Result<void> writeShift(sql::Database &db, const OrderedJson &record)
     shift.id = localIdOfServer(serverId);
     shift.cashierName = historyText(record, { "cashier_name", "cashierName" }, QStringLiteral("Unknown"));
     shift.startTime = historyText(record, { "start_time", "startTime" }, now);
-    shift.endTime = historyText(record, { "end_time", "endTime" }, now);
+    // A shift the cloud lists without an end is still open: an end of the
+    // pull's time would close it here and cut its sales at the pull.
+    if (const OrderedJson *end = firstOf(record, { "end_time", "endTime" }); end && !CloudValue::textOf(*end).isEmpty())
+        shift.endTime = CloudValue::textOf(*end);
     shift.startingCash = historyNumber(record, { "starting_cash", "startingCash" });
     shift.endingCash = historyNumber(record, { "ending_cash", "endingCash" });
     shift.expectedCash = historyNumber(record, { "expected_cash", "expectedCash" });

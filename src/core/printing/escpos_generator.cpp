@@ -181,6 +181,11 @@ QByteArray EscPosGenerator::encode(const QString &text)
     return out;
 }
 
+QString EscPosGenerator::printedText(const QString &text)
+{
+    return QString::fromLatin1(encode(text));
+}
+
 QByteArray EscPosGenerator::styleCommands(const PosStyle &style)
 {
     QByteArray out;

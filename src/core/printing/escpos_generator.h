@@ -58,6 +58,10 @@ public:
     // marks by its plain letter, anything else by "?". Control characters
     // would reach the printer as commands and are replaced too.
     static QByteArray encode(const QString &text);
+    // The text as it prints, one character per printed column: what encode
+    // makes of it. A line is cut and padded by this, not by the text's own
+    // length, which counts an emoji as two and an ellipsis as one.
+    static QString printedText(const QString &text);
 
 private:
     QByteArray styleCommands(const PosStyle &style);

@@ -155,7 +155,8 @@ Result<QByteArray> PrintFormatter::row(
     bool bold = false;
     for (const Column &c : columns) {
         const int width = total < 1 ? 0 : int(std::llround(double(c.width) * chars / total));
-        const QString text = c.text.left(width);
+        // Cut and padded as printed: the printer's columns are what must add up.
+        const QString text = EscPosGenerator::printedText(c.text).left(width);
         const int pad = width - int(text.size());
         switch (c.style.align) {
         case PosAlign::Right:

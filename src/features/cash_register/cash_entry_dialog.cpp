@@ -117,10 +117,9 @@ QCoro::Task<> CashEntryDialog::save()
         co_return;
     const QString notes = m_notes->toPlainText();
     const CashEntryRules::Check check = CashEntryRules::check(m_type, m_amount->text(), notes, m_outlet.cashOutLimit);
-    if (check.verdict == CashEntryRules::Verdict::Ignore)
-        co_return;
-    if (check.verdict == CashEntryRules::Verdict::OverLimit) {
-        QivSnackBar::show(this, CashEntryRules::overLimitMessage(m_outlet.cashOutLimit), QivDialogType::error);
+    // What was typed stays in the fields, for the cashier to mend.
+    if (check.verdict != CashEntryRules::Verdict::Save) {
+        QivSnackBar::show(this, check.message, QivDialogType::error);
         co_return;
     }
     setSaving(true);
@@ -137,6 +136,8 @@ QCoro::Task<> CashEntryDialog::save()
     if (!stored) {
         QIV_DEBUG("CashRegister") << "Save error: " + stored.errorMessage();
         setSaving(false);
+        QivSnackBar::show(this, QStringLiteral("Kas gagal disimpan. Data yang diisi masih ada, coba simpan lagi."),
+            QivDialogType::error);
         co_return;
     }
     Q_EMIT saved(*stored);

@@ -1,5 +1,6 @@
 #include "features/cash_register/shift_detail_dialog.h"
 
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/dialog_card.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
@@ -61,8 +62,11 @@ ShiftDetailDialog::ShiftDetailDialog(
     : QivModalBarrier(context), m_shift(shift)
 {
     setObjectName(QStringLiteral("shiftDetailDialog"));
+    // Each button names its text colour: the application's button look is
+    // white text on a filled violet block.
     setStyleSheet(QivTheme::css(QStringLiteral("QPushButton#closeButton { border: 1px solid @borderStrong;"
-                                               " border-radius: @radiusChip; background: white; padding: 0 16px; }"
+                                               " border-radius: @radiusChip; background: white; color: @textStrong;"
+                                               " font-weight: 600; padding: 0 16px; }"
                                                "QPushButton#reprintButton { background: @primary; border: none;"
                                                " color: white; font-weight: 600; padding: 0 16px;"
                                                " border-radius: @radiusChip; }"
@@ -80,10 +84,9 @@ ShiftDetailDialog::ShiftDetailDialog(
                                                                      : shift.cashierName.value_or(QStringLiteral("-")),
         QivTheme::captionStyle(13), QStringLiteral("detailSubtitle")));
     header->addLayout(titles, 1);
-    auto *close = new QPushButton(card.frame);
-    close->setObjectName(QStringLiteral("closeIcon"));
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textStrong(), 20));
-    close->setFlat(true);
+    auto *close = CatalogueFormParts::iconButton(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textStrong(), 20),
+        QStringLiteral("closeIcon"), QSize(36, 36), card.frame);
+    close->setToolTip(QStringLiteral("Tutup"));
     connect(close, &QPushButton::clicked, this, &ShiftDetailDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     card.column->addLayout(header);

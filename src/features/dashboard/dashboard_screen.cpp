@@ -261,7 +261,8 @@ void DashboardScreen::reprintFromDashboard(const Transaction &sale)
     };
     notices.printing = [self, number] {
         if (self)
-            QivSnackBar::show(self, QStringLiteral("Mencetak nota %1...").arg(number), QivDialogType::info);
+            QivSnackBar::showTinted(
+                self, QStringLiteral("Mencetak nota %1...").arg(number), QivTheme::primary(), QivIcons::Shape::Printer);
     };
     notices.finished = [self, number](bool printed) {
         if (!self)

@@ -13,7 +13,6 @@
 #include "utils/bounded_task.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/rupiah_input.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -151,11 +150,13 @@ QWidget *ProductFormDialog::buildSideMenu()
         button->setCheckable(true);
         button->setIcon(CatalogueIcons::icon(tabs[i].icon, QivTheme::textSecondary(), 18));
         button->setMinimumHeight(44);
-        button->setStyleSheet(QivTheme::css(QStringLiteral(
-            "QPushButton { text-align: left; padding-left: 16px; border: none; border-left: 4px solid transparent; "
-            "color: @textStrong; background: transparent; }"
-            "QPushButton:checked { border-left: 4px solid @primary; color: @primary; font-weight: 700; "
-            "background: @primaryTint; }")));
+        // Both sides' padding is set: the application's wider button padding
+        // would cut "Ekstra/Pilihan" in bold on the 180-pixel menu.
+        button->setStyleSheet(QivTheme::css(
+            QStringLiteral("QPushButton { text-align: left; padding: 0 6px 0 12px; border: none; border-radius: 0px; "
+                           "border-left: 4px solid transparent; color: @textStrong; background: transparent; }"
+                           "QPushButton:checked { border-left: 4px solid @primary; color: @primary; font-weight: 700; "
+                           "background: @primaryTint; }")));
         connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
         m_tabButtons.append(button);
         column->addWidget(button);
@@ -442,7 +443,7 @@ QList<RawMaterialRecord> ProductFormDialog::recipeChoices() const
 
 void ProductFormDialog::showCostOf(const QList<RawMaterialRecord> &materials)
 {
-    m_cost->setText(RupiahInput::fieldText(ProductFormRules::totalCost(m_input.recipe, materials)));
+    m_cost->setText(ProductFormRules::amountText(ProductFormRules::totalCost(m_input.recipe, materials)));
 }
 
 void ProductFormDialog::pickRawMaterial()

@@ -7,10 +7,19 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+constexpr int kRefundLineHeight = 36;
+constexpr int kRefundLineSpacing = 6;
+// Lines shown at once; half of the next one tells that the list scrolls.
+constexpr qsizetype kRefundLinesShown = 3;
+} // namespace
 
 RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *parent)
     : QWidget(parent), m_grandTotal(sale.grandTotal), m_lines(RefundComputation::refundableLines(sale))
@@ -25,8 +34,20 @@ RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *par
     auto *heading = new QLabel(QStringLiteral("Qty Refund per Item"), this);
     heading->setFont(QivTheme::textFont(13, QFont::DemiBold));
     column->addWidget(heading);
+    // A long sale scrolls its lines in a few rows' height, so the
+    // authorisers below keep their room on a short screen.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("refundLinesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
+    auto *linesBox = new QWidget;
+    auto *linesColumn = new QVBoxLayout(linesBox);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    linesColumn->setSpacing(kRefundLineSpacing);
     for (int i = 0; i < m_lines.size(); ++i) {
-        auto *row = new QWidget(this);
+        auto *row = new QWidget(linesBox);
         row->setObjectName(QStringLiteral("refundLine"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -59,11 +80,18 @@ RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *par
         layout->addWidget(minus);
         layout->addWidget(count);
         layout->addWidget(plus);
-        column->addWidget(row);
+        row->setFixedHeight(kRefundLineHeight);
+        linesColumn->addWidget(row);
         m_minus.append(minus);
         m_plus.append(plus);
         m_counts.append(count);
     }
+    linesColumn->addStretch(1);
+    scroll->setWidget(linesBox);
+    const int shown = int(std::min<qsizetype>(m_lines.size(), kRefundLinesShown));
+    scroll->setFixedHeight(std::max(0, shown * (kRefundLineHeight + kRefundLineSpacing) - kRefundLineSpacing)
+        + (m_lines.size() > kRefundLinesShown ? kRefundLineHeight / 2 : 0));
+    column->addWidget(scroll);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     QivTheme::setRole(rule, QivTheme::Role::Divider);

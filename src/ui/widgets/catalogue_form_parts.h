@@ -10,9 +10,11 @@
 #include <utility>
 
 class QFrame;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSize;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;

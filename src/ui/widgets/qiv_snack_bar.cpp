@@ -24,15 +24,25 @@ void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType t
 
 void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType type, int durationMs)
 {
+    if (QivSnackBar *area = areaFor(context, message))
+        area->enqueue(message, type, durationMs);
+}
+
+void QivSnackBar::showTinted(QWidget *context, const QString &message, const QColor &fill, QivIcons::Shape icon)
+{
+    if (QivSnackBar *area = areaFor(context, message))
+        area->enqueue(Notice { message, QivDialogType::info, 0, fill, icon });
+}
+
+QivSnackBar *QivSnackBar::areaFor(QWidget *context, const QString &message)
+{
     QWidget *window = context ? context->window() : QApplication::activeWindow();
     if (!window) {
         QIV_WARN("SnackBar") << "No window to show the notice on:" << message;
-        return;
+        return nullptr;
     }
     QivSnackBar *area = forWindow(window);
-    if (!area)
-        area = new QivSnackBar(window);
-    area->enqueue(message, type, durationMs);
+    return area ? area : new QivSnackBar(window);
 }
 
 void QivSnackBar::keepClear(QWidget *widget)
@@ -56,8 +66,6 @@ QivSnackBar::QivSnackBar(QWidget *window) : QWidget(window), m_window(window)
 
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("qivNotice"));
-    m_box->setStyleSheet(
-        QStringLiteral("#qivNotice { background: %1; border-radius: 10px; }").arg(QivTheme::noticeFill().name()));
     QivTheme::applyShadow(m_box, QivTheme::shadowLg());
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(16, 12, 16, 12);
@@ -88,7 +96,12 @@ QivSnackBar::QivSnackBar(QWidget *window) : QWidget(window), m_window(window)
 
 void QivSnackBar::enqueue(const QString &message, QivDialogType type, int durationMs)
 {
-    m_pending.enqueue({ message, type, durationMs });
+    enqueue(Notice { message, type, durationMs, std::nullopt, std::nullopt });
+}
+
+void QivSnackBar::enqueue(Notice notice)
+{
+    m_pending.enqueue(std::move(notice));
     if (!m_current)
         showNext();
 }
@@ -106,8 +119,12 @@ void QivSnackBar::showNext()
         return;
     m_current = m_pending.dequeue();
     const QivDialogTypeLook look = qivDialogTypeLook(m_current->type);
-    m_icon->setProperty("qivIcon", static_cast<int>(look.noticeIcon));
-    m_icon->setPixmap(QivIcons::pixmap(look.noticeIcon, look.color, kIconSize, devicePixelRatioF()));
+    const QivIcons::Shape shape = m_current->icon.value_or(look.noticeIcon);
+    m_icon->setProperty("qivIcon", static_cast<int>(shape));
+    m_box->setStyleSheet(QStringLiteral("#qivNotice { background: %1; border-radius: 10px; }")
+                             .arg(m_current->fill.value_or(QivTheme::noticeFill()).name()));
+    const QColor iconColour = m_current->fill ? QColor(Qt::white) : look.color;
+    m_icon->setPixmap(QivIcons::pixmap(shape, iconColour, kIconSize, devicePixelRatioF()));
     m_text->setText(m_current->message);
     placeOnWindow();
     QWidget::show();

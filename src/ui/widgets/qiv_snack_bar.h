@@ -2,10 +2,13 @@
 
 #include "ui/widgets/qiv_dialog_type.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -23,6 +26,10 @@ public:
         QString message;
         QivDialogType type;
         int durationMs = 0; // 0: the area's display duration
+        // A box of this colour with this icon in white; the dark box and
+        // the kind's icon when unset.
+        std::optional<QColor> fill;
+        std::optional<QivIcons::Shape> icon;
     };
 
     // A widget marked so (a pay bar) keeps notices above it while it is shown:
@@ -33,10 +40,14 @@ public:
     static void show(QWidget *context, const QString &message, QivDialogType type);
     // A notice with a display time of its own.
     static void show(QWidget *context, const QString &message, QivDialogType type, int durationMs);
+    // A notice on a box of its own colour with an icon of its own, for the
+    // few a screen marks so (the dashboard's violet "Mencetak nota").
+    static void showTinted(QWidget *context, const QString &message, const QColor &fill, QivIcons::Shape icon);
     // The notice area of `context`'s window, or null before its first notice.
     static QivSnackBar *forWindow(QWidget *context);
 
     void enqueue(const QString &message, QivDialogType type, int durationMs = 0);
+    void enqueue(Notice notice);
     std::optional<Notice> current() const { return m_current; }
     int pendingCount() const { return m_pending.size(); }
     QFrame *noticeBox() const { return m_box; }
@@ -49,6 +60,8 @@ protected:
 
 private:
     explicit QivSnackBar(QWidget *window);
+    // The notice area of `context`'s window, made on first use; none without a window.
+    static QivSnackBar *areaFor(QWidget *context, const QString &message);
     void showNext();
     void placeOnWindow();
     // The window's height above every shown widget marked with keepClear().

@@ -30,10 +30,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
 
+constexpr int kVoidEmployeeTileHeight = 44;
 const QColor kVoidRed = QivTheme::error();
 const QColor kVoidPurple = QivTheme::primary();
 const QColor kVoidGreen = QivTheme::emerald();
@@ -114,7 +116,7 @@ void VoidAuthDialog::build()
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("voidAuthCard"));
     card->setStyleSheet(QStringLiteral("QFrame#voidAuthCard { background: white; border-radius: 16px; }"));
-    card->setMaximumHeight(kMaxHeight);
+    card->setMaximumHeight(m_params.content ? kMaxHeightWithContent : kMaxHeight);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
@@ -238,7 +240,7 @@ void VoidAuthDialog::build()
         tile->setObjectName(QStringLiteral("voidEmployeeTile"));
         tile->setProperty("userId", user.id);
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setMinimumHeight(44);
+        tile->setMinimumHeight(kVoidEmployeeTileHeight);
         tile->setIconSize(QSize(18, 18));
         const QString id = user.id;
         connect(tile, &QPushButton::clicked, this, [this, id] {
@@ -319,6 +321,10 @@ void VoidAuthDialog::build()
     columns->addWidget(reasonColumn, 1);
     bodyColumn->addLayout(columns, 1);
     scroll->setWidget(body);
+    if (const qsizetype inSight = std::min<qsizetype>(m_tiles.size(), kEmployeesInSight); inSight > 0) {
+        scroll->setMinimumHeight(employeeCaption->sizeHint().height() + employees->spacing()
+            + int(inSight) * (kVoidEmployeeTileHeight + employees->spacing()));
+    }
     column->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;

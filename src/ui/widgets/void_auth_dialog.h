@@ -54,6 +54,11 @@ class VoidAuthDialog : public QivModalBarrier
 public:
     static constexpr int kMaxWidth = 560;
     static constexpr int kMaxHeight = 600;
+    // With content above the choices (the refund's quantities), as tall as
+    // a 768-pixel screen allows, so the authorisers keep their room.
+    static constexpr int kMaxHeightWithContent = 720;
+    // Authorisers always in sight without scrolling (fewer when there are fewer).
+    static constexpr int kEmployeesInSight = 3;
 
     // The four entered digits, or none when the pad was closed.
     using PinPrompt = std::function<std::optional<QString>(

@@ -1,7 +1,9 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "config/preferences.h"
+#include "models/shift_record.h"
 #include "store/database/local_database.h"
+#include "store/sales/shift_store.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
@@ -257,6 +259,27 @@ private Q_SLOTS:
 
         till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(500, "{}"));
         QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 0);
+    }
+
+    // A shift listed without an end is still open: it keeps no end, so the
+    // history shows it open and counts its sales up to now, not the pull.
+    void shiftWithoutAnEndStaysOpen()
+    {
+        HistoryTill till;
+        till.fixture.cloud().setAnswer("GET", "/shifts", Answer::json(200, R"({"shifts": [
+                {"id": 1, "status": "open", "start_time": "2026-03-05T08:00:00"},
+                {"id": 2, "status": "open", "start_time": "2026-03-05T08:00:00", "end_time": null},
+                {"id": 3, "status": "open", "start_time": "2026-03-05T08:00:00", "end_time": ""},
+                {"id": 4, "status": "closed", "start_time": "2026-03-04T08:00:00", "endTime": "2026-03-04T17:00:00"}]})"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncShiftsFromServer()), 4);
+        QStringList read;
+        const Result<QList<ShiftRecord>> shifts
+            = ShiftStore(till.fixture.database()).history(std::nullopt, std::nullopt);
+        QVERIFY(shifts.isOk());
+        for (const ShiftRecord &shift : *shifts)
+            read << shift.id + QLatin1Char('|') + shift.endTime.value_or(QStringLiteral("none"));
+        read.sort();
+        QCOMPARE(read, QStringList({ "srv_1|none", "srv_2|none", "srv_3|none", "srv_4|2026-03-04T17:00:00" }));
     }
 
     void attendanceFollowsTheServerList()

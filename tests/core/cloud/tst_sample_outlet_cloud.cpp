@@ -10,6 +10,7 @@
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
+#include "support/log_capture.h"
 #include "support/query_rows.h"
 #include "support/sample_outlet_cloud.h"
 #include "support/test_registry.h"
@@ -240,6 +241,65 @@ private Q_SLOTS:
         QCOMPARE(answer.report->grandTotal, 1200.0);
         QCOMPARE(answer.report->detail.size(), size_t(2));
         QCOMPARE(report(QDate(2026, 3, 6), QDate(2026, 3, 7)).report->summary.size(), size_t(0));
+    }
+
+    // The cloud keeps the stock the till's sales leave, so a recipe's stock
+    // goes down in the demo: a paid sale, once uploaded, comes back from the
+    // raw-material pull with its materials used; sent again it takes nothing
+    // twice, refunded it gives them back; a material counted on the till is
+    // kept as counted. A cycle over the same list updates no material.
+    void rawMaterialStockFollowsTheTillsSales()
+    {
+        QVERIFY(signIn(m_outlet->password()));
+        m_fixture->preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-1"));
+        QCoro::waitFor(m_fixture->api().fullSyncWithProgress({}));
+        SyncManagerService engine(m_fixture->database(), m_fixture->stores().sync(), m_fixture->api());
+        QCoro::waitFor(engine.runPullCycle(true));
+        const QByteArray stock = "SELECT id, round(stock, 6) FROM raw_materials ORDER BY id";
+        QCOMPARE(rows(stock), (QStringList { "rm-gula|10.0", "rm-kopi|5.0", "rm-teh|2.0" }));
+        {
+            LogCapture logs;
+            QCoro::waitFor(engine.runPullCycle(true));
+            QCOMPARE(logs.count("bahan baku updated"), 0);
+            QCOMPARE(logs.count(" rm=0 "), 1);
+        }
+
+        // Four Es Teh Manis (5 g of tea and 20 g of sugar each), taken from
+        // the till's stock as it sells them.
+        const auto exec
+            = [&](const QByteArray &script) { return m_fixture->database().database()->execScript(script).isOk(); };
+        TransactionDao sales(m_fixture->database());
+        QVERIFY(sales
+                    .insert(Transaction(QStringLiteral("tx-teh"), QStringLiteral("tx-teh"), QStringLiteral("A-1"),
+                        QStringLiteral("take_away"), QStringLiteral("Sari"),
+                        { TransactionItem(QStringLiteral("p08"), QStringLiteral("Es Teh Manis"), 4, 8000, 32000) },
+                        32000, 0, 32000, { Payment(QStringLiteral("cash"), 32000) }))
+                    .isOk());
+        QVERIFY(exec("UPDATE raw_materials SET stock = stock - 0.02 WHERE id = 'rm-teh';"
+                     "UPDATE raw_materials SET stock = stock - 0.08 WHERE id = 'rm-gula'"));
+        const QStringList sold { "rm-gula|9.92", "rm-kopi|5.0", "rm-teh|1.98" };
+        QCoro::waitFor(engine.runPullCycle(true));
+        QCOMPARE(rows(stock), sold);
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingTransactions()), 1);
+        QCoro::waitFor(engine.runPullCycle(true));
+        QCOMPARE(rows(stock), sold);
+        QVERIFY(exec("UPDATE transactions SET sync_status = 'pending', synced = 0"));
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingTransactions()), 1);
+        QCoro::waitFor(engine.runPullCycle(true));
+        QCOMPARE(rows(stock), sold);
+
+        QVERIFY(exec("UPDATE transactions SET status = 'refunded', sync_status = 'pending', synced = 0;"
+                     "UPDATE raw_materials SET stock = stock + 0.02 WHERE id = 'rm-teh';"
+                     "UPDATE raw_materials SET stock = stock + 0.08 WHERE id = 'rm-gula'"));
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingTransactions()), 1);
+        QCoro::waitFor(engine.runPullCycle(true));
+        QCOMPARE(rows(stock), (QStringList { "rm-gula|10.0", "rm-kopi|5.0", "rm-teh|2.0" }));
+
+        QVERIFY(exec("UPDATE raw_materials SET stock = 4.25, sync_status = 'pending' WHERE id = 'rm-kopi'"));
+        QCoro::waitFor(engine.runPushCycle(true, true));
+        QCoro::waitFor(engine.runPullCycle(true));
+        QCOMPARE(rows("SELECT round(stock, 6), sync_status FROM raw_materials WHERE id = 'rm-kopi'"),
+            QStringList { "4.25|synced" });
     }
 
     void uploadsAreKeptOncePerRecordAndListed()

@@ -255,6 +255,55 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // A line is as wide as the paper in printed characters, whatever the
+    // printer makes of the text: an emoji prints as one "?", an ellipsis as
+    // "...", a letter with a combining mark as one letter, a ligature as two.
+    void rowFillsThePaper_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QByteArray>("leftPrinted");
+        const QString cup = QString::fromUtf8("\U0001F9CB");
+        QTest::newRow("three emoji, short name")
+            << "80mm" << QStringLiteral("Kopi %1%1%1").arg(cup) << "Rp 8.000" << QByteArray("Kopi ???");
+        QTest::newRow("emoji in a name that is cut")
+            << "58mm" << QStringLiteral("Es %1%1 Teh Tarik Gula Aren Spesial").arg(cup) << "Rp 25.000"
+            << QByteArray("Es ?? Teh Tarik Gul");
+        QTest::newRow("emoji in the right column")
+            << "58mm"
+            << "Es Teh" << QStringLiteral("%1 Rp 8.000").arg(cup) << QByteArray("Es Teh");
+        QTest::newRow("ellipsis, short name")
+            << "80mm" << QString::fromUtf8("Gula Aren\u2026") << "12.50 kg" << QByteArray("Gula Aren...");
+        QTest::newRow("ellipsis where the name is cut")
+            << "80mm" << QString::fromUtf8("Gula Aren\u2026 Cair Kental Manis Pilihan") << "12.50 kg"
+            << QByteArray("Gula Aren... Cair Kental Man");
+        QTest::newRow("ellipsis across the cut")
+            << "58mm" << QString::fromUtf8("Susu Kental Manis Pu\u2026") << "3 kg" << QByteArray("Susu Kental Manis P");
+        QTest::newRow("dashes") << "58mm" << QString::fromUtf8("Kopi \u2014 Susu \u2013 Aren") << "Rp 18.000"
+                                << QByteArray("Kopi - Susu - Aren");
+        QTest::newRow("combining marks") << "80mm" << QString::fromUtf8("Cafe\u0301 Lati\u0300 Sate\u0301")
+                                         << "Rp 30.000" << QByteArray("Caf\xe9 Lat\xec Sat\xe9");
+        QTest::newRow("letters beyond Latin-1 and a ligature")
+            << "58mm" << QString::fromUtf8("\u015Eekerli \uFB01lter") << "Rp 9.000" << QByteArray("Sekerli filter");
+    }
+    void rowFillsThePaper()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(QByteArray, leftPrinted);
+        EscPosGenerator gen;
+        gen.initialize();
+        const QByteArray bytes = F::row2(gen, left, right, false, paper).value();
+        const qsizetype start = bytes.indexOf(QByteArray::fromHex("1c2e")) + 2;
+        QVERIFY(bytes.endsWith('\n'));
+        const QByteArray line = bytes.mid(start, bytes.size() - start - 1);
+        QCOMPARE(line.size(), paper == QLatin1String("58mm") ? 32 : 48);
+        QVERIFY2(line.startsWith(leftPrinted), line.constData());
+        QVERIFY(line.endsWith(EscPosGenerator::encode(right)));
+    }
+
     void rowStyleAndErrors()
     {
         EscPosGenerator gen;

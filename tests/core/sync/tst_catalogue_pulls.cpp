@@ -194,6 +194,44 @@ private Q_SLOTS:
             (QStringList { "rm1|Lokal|pending", "rm2|Server|synced" }));
     }
 
+    // The cloud answers its whole list each cycle. The same answer again
+    // (without creation times, as the cloud sends them) writes nothing: the
+    // file keeps its change mark, which is what the screens reload on. What
+    // changed is written and counted alone: a held sale's use, a new stock.
+    void steadyRawMaterialListWritesNothing()
+    {
+        PullRig rig;
+        const QByteArray list = R"({"id":"kopi","name":"Kopi","unit":"kg","stock":5,"cost_price":180000},)"
+                                R"({"id":"teh","name":"Teh","unit":"kg","stock":2,"cost_price":90000},)"
+                                R"({"id":"gula","name":"Gula","unit":"kg","stock":10,"cost_price":16000})";
+        rig.answer(QStringLiteral("/stock/raw-materials"), R"({"raw_materials":[)" + list + "]}");
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullRawMaterials()), 3);
+        rig.exec(R"(INSERT INTO products (id, categoryId, name, price, createdAt, trackingMode) )"
+                 R"(VALUES ('T', 'c', 'Es Teh', 8000, 'x', 'recipe');)"
+                 R"(INSERT INTO product_raw_materials (id, productId, rawMaterialId, quantityUsed, unit) )"
+                 R"(VALUES ('T_teh', 'T', 'teh', 0.5, 'kg');)"
+                 R"(INSERT INTO transactions (id, orderId, createdAt, status, synced, items) VALUES )"
+                 R"(('h', 'o', 'x', 'unpaid', 0, '[{"productId":"T","quantity":2}]'))");
+        LogCapture logs;
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullRawMaterials()), 1);
+        QCOMPARE(logs.count("[API] incrementalPullRawMaterials: 1 bahan baku updated"), 1);
+        const QStringList held = rig.rows("SELECT id, stock, createdAt FROM raw_materials ORDER BY id");
+        QCOMPARE(held.at(2).section(u'|', 0, 1), QStringLiteral("teh|1.0"));
+
+        const std::optional<sql::Database::ChangeMark> before = rig.db().changeMark();
+        QVERIFY(before);
+        logs.clear();
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullRawMaterials()), 0);
+        QVERIFY(rig.db().changeMark() == before);
+        QCOMPARE(rig.rows("SELECT id, stock, createdAt FROM raw_materials ORDER BY id"), held);
+        QCOMPARE(logs.count("bahan baku updated"), 0);
+
+        rig.answer(QStringLiteral("/stock/raw-materials"),
+            R"({"raw_materials":[)" + QByteArray(list).replace(R"("stock":2,)", R"("stock":1.5,)") + "]}");
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullRawMaterials()), 1);
+        QCOMPARE(rig.rows("SELECT stock FROM raw_materials WHERE id = 'teh'"), QStringList { "0.5" });
+    }
+
     void promoAndCategoryRows()
     {
         PullRig rig;

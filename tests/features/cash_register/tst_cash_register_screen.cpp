@@ -10,6 +10,7 @@
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
 #include "support/query_rows.h"
+#include "support/refused_write.h"
 #include "support/screen_probe.h"
 #include "support/screenshot_folder.h"
 #include "support/shift_closing_rig.h"
@@ -308,10 +309,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("outcome");
+        // A refusal ("!" and the notice) keeps the dialog open with what was typed.
         QTest::newRow("out over the limit") << "out"
                                             << "600000"
                                             << "Setor"
-                                            << "refused";
+                                            << "!Pengeluaran melebihi batas maksimal Rp 500.000.";
         QTest::newRow("out at the limit") << "out"
                                           << "500000"
                                           << "Setor"
@@ -327,27 +329,32 @@ private Q_SLOTS:
         QTest::newRow("grouped over the limit") << "out"
                                                 << "Rp 600.000"
                                                 << "Setor"
-                                                << "refused";
+                                                << "!Pengeluaran melebihi batas maksimal Rp 500.000.";
         QTest::newRow("no amount") << "in"
-                                   << ""
+                                   << " "
                                    << "Receh"
-                                   << "ignored";
+                                   << "!Nominal wajib diisi.";
         QTest::newRow("zero") << "in"
                               << "0"
                               << "Receh"
-                              << "ignored";
-        QTest::newRow("not a number") << "in"
-                                      << "abc"
-                                      << "Receh"
-                                      << "ignored";
+                              << "!Nominal harus lebih dari Rp 0.";
+        QTest::newRow("negative") << "out"
+                                  << "-5000"
+                                  << "Receh"
+                                  << "!Nominal harus lebih dari Rp 0.";
+        QTest::newRow("letter O for a zero")
+            << "out"
+            << "1O.000"
+            << "Beli es"
+            << "!Nominal \"1O.000\" bukan angka. Tulis angkanya saja, misalnya 50.000.";
         QTest::newRow("infinite") << "in"
                                   << "1e400"
                                   << "Receh"
-                                  << "ignored";
+                                  << "!Nominal \"1e400\" bukan angka. Tulis angkanya saja, misalnya 50.000.";
         QTest::newRow("no notes") << "in"
                                   << "5000"
                                   << ""
-                                  << "ignored";
+                                  << "!Catatan keterangan wajib diisi.";
     }
     void entries()
     {
@@ -364,16 +371,18 @@ private Q_SLOTS:
         QCOMPARE(ScreenProbe::shownCaption(ScreenProbe::find<QPushButton>(dialog, "saveButton")->text()),
             QStringLiteral("Simpan & Kirim"));
         ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
-        if (outcome == QLatin1String("ignored") || outcome == QLatin1String("refused")) {
+        if (outcome.startsWith(QLatin1Char('!'))) {
             QTest::qWait(50);
             QVERIFY(dialog && dialog->isVisible());
             QCOMPARE(storedEntries(), QStringList {});
             const std::optional<QivSnackBar::Notice> notice
                 = QivSnackBar::forWindow(page) ? QivSnackBar::forWindow(page)->current() : std::nullopt;
-            if (outcome == QLatin1String("refused"))
-                QCOMPARE(notice->message, QStringLiteral("Pengeluaran melebihi batas maksimal Rp 500.000."));
-            else
-                QVERIFY(!notice);
+            QVERIFY(notice);
+            QCOMPARE(notice->message, outcome.mid(1));
+            QVERIFY(notice->type == QivDialogType::error);
+            QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("amountField"))->text(), amount);
+            QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->toPlainText(), notes);
+            QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("saveButton"))->isEnabled());
             return;
         }
         QTRY_COMPARE(m_messages, QStringList { QStringLiteral("Berhasil: ") + outcome });
@@ -406,6 +415,33 @@ private Q_SLOTS:
         ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
         QTRY_COMPARE(m_messages.size(), 1);
         QCOMPARE(storedEntries(), QStringList { "in|25000.0|Tambah receh|synced" });
+    }
+
+    // A store that refuses the row (a full disk): the cashier is told, the
+    // dialog stays with what was typed, and a second try stores it.
+    void failedSaveIsSaid()
+    {
+        CashRegisterScreen *page = openPage();
+        m_cloud->cloud().setAnswer("POST", QStringLiteral("/cash-register"), StandInCloud::Answer::json(201, "{}"));
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        QPointer<CashEntryDialog> dialog = typeEntry(page, "out", "20.000", "Beli gas");
+        {
+            RefusedWrite refused(*m_rig.database().database(), "INSERT ON cash_register_entries");
+            QVERIFY(refused.armed());
+            ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
+            QTRY_VERIFY(QivSnackBar::forWindow(page) && QivSnackBar::forWindow(page)->current());
+            QCOMPARE(QivSnackBar::forWindow(page)->current()->message,
+                QStringLiteral("Kas gagal disimpan. Data yang diisi masih ada, coba simpan lagi."));
+            QTRY_VERIFY(dialog->findChild<QPushButton *>(QStringLiteral("saveButton"))->isEnabled());
+        }
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(storedEntries(), QStringList {});
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("amountField"))->text(), QStringLiteral("20.000"));
+        QCOMPARE(m_messages, QStringList {});
+        ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
+        QTRY_COMPARE(
+            m_messages, QStringList { QStringLiteral("Berhasil: Kas Keluar sebesar Rp 20.000 berhasil dicatat.") });
+        QCOMPARE(storedEntries(), QStringList { "out|20000.0|Beli gas|synced" });
     }
 
     // Offline: stored pending, a push asked for, shown at the top all the same.

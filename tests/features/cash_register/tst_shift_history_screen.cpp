@@ -9,8 +9,10 @@
 #include "support/shift_closing_rig.h"
 #include "support/shift_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 
 #include <QCheckBox>
@@ -43,6 +45,17 @@ QStringList shiftListRows(QWidget *page)
             shiftListText(row, "rowStatus") }
                     .join(QLatin1Char(' '));
     return rows;
+}
+
+// How many pixels of a picture of a control pass `test`.
+template <typename Test> int shiftDetailPixels(const QImage &image, Test test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return count;
 }
 
 } // namespace
@@ -209,6 +222,33 @@ private Q_SLOTS:
         QVERIFY(!ScreenProbe::find<QCheckBox>(running, QStringLiteral("extrasOption"))->isChecked());
         QVERIFY(ScreenProbe::find<QCheckBox>(running, QStringLiteral("cashOutOption"))->isChecked());
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("shift_detail_%1.png").arg(width));
+    }
+
+    // Under the application's look (violet filled buttons with white text)
+    // the footer's "Tutup" still shows its text and the header's close is a
+    // bare icon, not a violet block.
+    void detailButtonsUnderTheAppLook()
+    {
+        AppLookScope look;
+        ShiftHistoryScreen *page = openList(QStringLiteral("ani"));
+        ScreenProbe::tap(page, QStringLiteral("clearFilterButton"));
+        QList<QFrame *> rows = shiftRowFrames(page);
+        QTest::mouseClick(rows[2], Qt::LeftButton, {}, rows[2]->rect().center());
+        auto *dialog = m_window->findChild<ShiftDetailDialog *>();
+        QVERIFY(dialog);
+        QCoreApplication::processEvents();
+        const QImage tutup = ScreenProbe::find<QPushButton>(dialog, QStringLiteral("closeButton"))->grab().toImage();
+        QVERIFY2(shiftDetailPixels(tutup, [](QColor c) { return c.lightness() < 120; }) > 20, "Tutup shows no text");
+        const QImage cross = ScreenProbe::find<QPushButton>(dialog, QStringLiteral("closeIcon"))->grab().toImage();
+        const QColor violet = QivTheme::primary();
+        QCOMPARE(shiftDetailPixels(cross,
+                     [&](QColor c) {
+                         return std::abs(c.red() - violet.red()) + std::abs(c.green() - violet.green())
+                             + std::abs(c.blue() - violet.blue())
+                             < 40;
+                     }),
+            0);
+        ScreenshotFolder(*this).save(*m_window, QStringLiteral("shift_detail_app_look.png"));
     }
 
     void reprintFromTheList_data()

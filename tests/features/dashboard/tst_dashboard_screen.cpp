@@ -9,6 +9,7 @@
 #include "support/time_zone_scope.h"
 #include "ui/widgets/bar_chart_view.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 
 #include <QFrame>
@@ -355,7 +356,12 @@ private Q_SLOTS:
         QivSnackBar *notices = QivSnackBar::forWindow(screen.get());
         QVERIFY(notices);
         QCOMPARE(notices->current()->message, QStringLiteral("Mencetak nota A-007..."));
+        // The start notice is violet, the dashboard's print colour.
+        QVERIFY(notices->current()->fill == QivTheme::primary());
+        QVERIFY(notices->current()->icon == QivIcons::Shape::Printer);
         QCOMPARE(notices->pendingCount(), 1);
+        QTRY_VERIFY(notices->isVisible());
+        ScreenshotFolder(*this).save(*screen, QStringLiteral("dashboard_reprint_notice.png"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "support/database_stores.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(form->recipe().size(), 2);
         QCOMPARE(form->findChildren<QLabel *>(u"recipeDose"_s).constLast()->text(), u"Takaran: 10 ml"_s);
         // Gula by its costPrice, Susu by its cost: 20 × 100 + 10 × 100.
-        QCOMPARE(field(form, "productCost")->text(), u"3000.0"_s);
+        QCOMPARE(field(form, "productCost")->text(), u"3.000"_s);
         CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(m_rig->window(), u"product_form_stock.png"_s);
         press(form, u"productFormTab2"_s);
@@ -153,6 +154,26 @@ private Q_SLOTS:
         QCOMPARE(item["name"].toString(), u"Kopi"_s);
         QCOMPARE(item["raw_materials"].toArray().size(), 2);
         QCOMPARE(m_rig->rows("SELECT sync_status FROM products"), QStringList { u"synced"_s });
+    }
+
+    // Under the application's look every side tab shows its whole label,
+    // chosen (bold) or not.
+    void sideTabsShowTheirWholeLabels()
+    {
+        AppLookScope look;
+        QPointer<ProductFormDialog> form = open();
+        QVERIFY(form);
+        for (int i = 0; i < 3; ++i) {
+            const QString name = u"productFormTab%1"_s.arg(i);
+            press(form, name);
+            CatalogueScreenRig::settle();
+            for (int j = 0; j < 3; ++j) {
+                auto *tab = form->findChild<QPushButton *>(u"productFormTab%1"_s.arg(j));
+                QVERIFY2(tab->sizeHint().width() <= tab->width(),
+                    qPrintable(u"%1 needs %2 of %3"_s.arg(tab->text()).arg(tab->sizeHint().width()).arg(tab->width())));
+            }
+        }
+        ScreenshotFolder(*this).save(m_rig->window(), u"product_form_tabs_app_look.png"_s);
     }
 
     void aSilentCloudStillClosesTheForm()
@@ -218,7 +239,9 @@ private Q_SLOTS:
         QPointer<ProductFormDialog> form = open(storedProduct(u"p_1"_s));
         QCOMPARE(form->findChild<QLabel *>(u"productFormTitle"_s)->text(), u"Ubah Data Produk"_s);
         QCOMPARE(form->findChild<QPushButton *>(u"productFormSave"_s)->text(), u"Update Menu"_s);
-        QCOMPARE(field(form, "productPrice")->text(), u"15000.0"_s);
+        QCOMPARE(field(form, "productPrice")->text(), u"15.000"_s);
+        CatalogueScreenRig::settle();
+        ScreenshotFolder(*this).save(m_rig->window(), u"product_form_edit.png"_s);
         QCOMPARE(field(form, "productCost")->text(), QString());
         QCOMPARE(field(form, "productSku")->text(), QString());
         QCOMPARE(field(form, "productStock")->text(), u"0"_s);
@@ -233,10 +256,10 @@ private Q_SLOTS:
         addMaterial(form, 0, u"25"_s);
         QCOMPARE(form->recipe().size(), 1);
         QCOMPARE(form->recipe().constFirst().quantityUsed, 30.0);
-        QCOMPARE(field(form, "productCost")->text(), u"3000.0"_s);
+        QCOMPARE(field(form, "productCost")->text(), u"3.000"_s);
         press(form, u"recipeDelete0"_s);
         QVERIFY(form->recipe().isEmpty());
-        QCOMPARE(field(form, "productCost")->text(), u"0.0"_s);
+        QCOMPARE(field(form, "productCost")->text(), u"0"_s);
         addMaterial(form, 0, u"30"_s);
 
         press(form, u"productFormSave"_s);

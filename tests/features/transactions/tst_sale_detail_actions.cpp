@@ -11,7 +11,9 @@
 #include "support/query_rows.h"
 #include "support/refund_sales.h"
 #include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "ui/widgets/widget_fixture.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -540,6 +543,51 @@ private Q_SLOTS:
         QCOMPARE(items.at(2).toObject().value("product_id").toString(), QString());
         // Accepted: the dialog closes; refused: it stays with its inputs.
         QTRY_COMPARE(bool(dialog), status != 201);
+    }
+
+    // A sale of many lines on a short screen, the mode switch on: three
+    // authorisers are in sight without scrolling (one lone tile under the
+    // lines read as a name already chosen), and none is marked until tapped.
+    void refundKeepsItsAuthorisersInSight_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void refundKeepsItsAuthorisersInSight()
+    {
+        QFETCH(QSize, window);
+        AppLookScope look;
+        m_window->resize(window);
+        m_staff.outlet->voidApprovalEnabled = true;
+        Transaction sale = RefundSales::b0101();
+        for (const char *name : { "Mie Ayam", "Roti Bakar", "Jus Alpukat", "Pisang Goreng" })
+            sale.items.append(TransactionItem(QStringLiteral("x"), QString::fromLatin1(name), 1, 10000, 10000));
+        QPointer<VoidAuthDialog> dialog = openRefund(sale);
+        QVERIFY(dialog);
+        QTest::qWait(50);
+        auto *scroll = dialog->findChild<QScrollArea *>("voidAuthScroll");
+        const QList<QPushButton *> tiles = dialog->findChildren<QPushButton *>("voidEmployeeTile");
+        QCOMPARE(tiles.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const QRect inView(tiles[i]->mapTo(scroll->viewport(), QPoint(0, 0)), tiles[i]->size());
+            QVERIFY2(scroll->viewport()->rect().contains(inView),
+                qPrintable(QStringLiteral("tile %1 at %2, view %3 high")
+                               .arg(i)
+                               .arg(inView.y())
+                               .arg(scroll->viewport()->height())));
+        }
+        QVERIFY(dialog->card()->geometry().bottom() <= m_window->height());
+        // All drawn alike until a tap marks one.
+        QVERIFY(!dialog->selectedEmployeeId());
+        for (QPushButton *tile : tiles)
+            QCOMPARE(tile->styleSheet(), tiles[0]->styleSheet());
+        ScreenshotFolder(*this).save(
+            *m_window, QStringLiteral("refund_%1x%2.png").arg(window.width()).arg(window.height()));
+        QTest::mouseClick(tiles[1], Qt::LeftButton);
+        QCOMPARE(dialog->selectedEmployeeId(), std::optional<QString>(dialog->authorisedEmployees().at(1).id));
+        QVERIFY(tiles[1]->styleSheet() != tiles[0]->styleSheet());
+        QCOMPARE(tiles[2]->styleSheet(), tiles[0]->styleSheet());
     }
 
     void looksRight()

@@ -7,6 +7,48 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// A stored price column as its field shows it: a number as typed, text as
+// it is stored, nothing for null.
+QString storedAmountText(const QVariant &stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return ProductFormRules::amountText(stored.toDouble());
+    default:
+        return RupiahInput::fieldText(stored);
+    }
+}
+
+} // namespace
+
+QString ProductFormRules::amountText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const QString plain = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? plain : plain.left(point);
+    QString fraction = point < 0 ? QString() : plain.mid(point + 1);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += QLatin1Char('.');
+        grouped += whole.at(i);
+    }
+    if (fraction.size() == 3)
+        fraction += QLatin1Char('0');
+    QString text = value < 0 ? QStringLiteral("-") + grouped : grouped;
+    return fraction.isEmpty() ? text : text + QLatin1Char(',') + fraction;
+}
 
 ProductFormRules::Input ProductFormRules::initial(const std::optional<ProductRecord> &product)
 {
@@ -17,8 +59,8 @@ ProductFormRules::Input ProductFormRules::initial(const std::optional<ProductRec
         return input;
     input.name = product->name.value_or(QString());
     input.sku = product->sku.value_or(QString());
-    input.price = RupiahInput::fieldText(product->price.value());
-    input.costPrice = RupiahInput::fieldText(product->costPrice.value());
+    input.price = storedAmountText(product->price.value());
+    input.costPrice = storedAmountText(product->costPrice.value());
     input.stock = CatalogueNumbers::storedText(product->stock.value(), QStringLiteral("0"));
     input.categoryId = product->categoryId.value_or(QString());
     input.trackingMode = product->trackingMode.value_or(kNone);

@@ -37,6 +37,11 @@ public:
 
     // The form's first state: a stored product's values, or the empty form.
     static Input initial(const std::optional<ProductRecord> &product);
+    // A price or cost as an owner types it, which RupiahInput::parse reads
+    // back to the same value: 18000 reads "18.000", 3920.5 "3.920,5", 250
+    // "250"; a fraction of three digits gets a fourth ("12,1250"), which can
+    // never read as thousands.
+    static QString amountText(double value);
 
     // The cost of one unit: each line's material cost (costPrice, else cost,
     // else 0; a costPrice of 0 wins) times its quantity; lines whose

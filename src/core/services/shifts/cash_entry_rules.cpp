@@ -17,12 +17,21 @@ std::optional<double> parseAmount(const QString &text)
 
 Check check(const QString &type, const QString &amountText, const QString &notes, double cashOutLimit)
 {
+    if (amountText.trimmed().isEmpty())
+        return { Verdict::Refused, 0, QStringLiteral("Nominal wajib diisi.") };
+    const std::optional<double> typed = RupiahInput::parse(amountText);
+    if (!typed)
+        return { Verdict::Refused, 0,
+            QStringLiteral("Nominal \"%1\" bukan angka. Tulis angkanya saja, misalnya 50.000.")
+                .arg(amountText.trimmed().left(20)) };
     const std::optional<double> amount = parseAmount(amountText);
-    if (!amount || notes.isEmpty())
-        return {};
+    if (!amount)
+        return { Verdict::Refused, 0, QStringLiteral("Nominal harus lebih dari Rp 0.") };
+    if (notes.isEmpty())
+        return { Verdict::Refused, *amount, QStringLiteral("Catatan keterangan wajib diisi.") };
     if (type == kOut && cashOutLimit > 0 && *amount > cashOutLimit)
-        return { Verdict::OverLimit, *amount };
-    return { Verdict::Save, *amount };
+        return { Verdict::OverLimit, *amount, overLimitMessage(cashOutLimit) };
+    return { Verdict::Save, *amount, {} };
 }
 
 QString overLimitMessage(double limit)

@@ -18,16 +18,18 @@ inline constexpr QLatin1StringView kOut { "out" };
 std::optional<double> parseAmount(const QString &text);
 
 enum class Verdict {
-    // Nothing happens and nothing is said: no amount, or no notes.
-    Ignore,
+    // Not stored as typed (no amount, an amount that is no number or not
+    // above 0, no notes): `message` tells the cashier what to mend.
+    Refused,
     // A cash out above the outlet's limit.
     OverLimit,
     Save,
 };
 struct Check
 {
-    Verdict verdict = Verdict::Ignore;
+    Verdict verdict = Verdict::Refused;
     double amount = 0;
+    QString message;
 };
 // Notes of spaces pass; the limit applies to "out" only and when above 0
 // (an amount equal to it passes).

@@ -12,10 +12,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 using ClosingTally = ProductTally<ClosingFigures::Product>;
+
+// A stored quantity or price as the whole number the figures count, held
+// to the int range as the catalogue loader holds stock: a corrupt row
+// (1e308, infinity) must not make the conversion undefined.
+qint64 closingWhole(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return qint64(std::clamp(
+        std::trunc(value), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
 {
@@ -36,11 +48,14 @@ void tallyItems(const QByteArray &itemsJson, bool refund, bool countSold, Closin
     if (!lines)
         return;
     for (const ClosingLines::Line &line : *lines) {
-        const qint64 qty = qint64(std::trunc(line.quantity));
-        const qint64 price = qint64(std::trunc(line.price));
+        const qint64 qty = closingWhole(line.quantity);
+        const qint64 price = closingWhole(line.price);
         ClosingFigures::Product &product = tally.entry(line.name);
         product.qty += qty;
-        product.total += qty * price;
+        // Within the range one line fits; a sum of such lines stops at the
+        // end of the range rather than wrapping.
+        if (__builtin_add_overflow(product.total, qty * price, &product.total))
+            product.total = qty * price > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         if (refund)
             continue;
         if (countSold)

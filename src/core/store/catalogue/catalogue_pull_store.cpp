@@ -241,13 +241,19 @@ Result<std::optional<CataloguePullStore::LocalRawMaterial>> CataloguePullStore::
     return local;
 }
 
-Result<void> CataloguePullStore::writeRawMaterial(const RawMaterial &row)
+Result<bool> CataloguePullStore::writeRawMaterial(const RawMaterial &row)
 {
-    return run(statement(Query::WriteRawMaterial,
+    const Result<void> written = run(statement(Query::WriteRawMaterial,
         "INSERT INTO raw_materials (id, name, unit, stock, cost, costPrice, sync_status, sync_id, createdAt) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?5, 'synced', ?1, ?6) "
         "ON CONFLICT (id) DO UPDATE SET name = excluded.name, unit = excluded.unit, stock = excluded.stock, "
         "cost = excluded.cost, costPrice = excluded.costPrice, sync_status = 'synced', "
-        "sync_id = excluded.sync_id, createdAt = excluded.createdAt")
-                   .bindAll(row.id, row.name, row.unit, row.stock, row.costPrice, row.createdAt));
+        "sync_id = excluded.sync_id, createdAt = excluded.createdAt "
+        "WHERE (name, unit, stock, cost, costPrice, sync_status, sync_id) IS NOT "
+        "(excluded.name, excluded.unit, excluded.stock, excluded.cost, excluded.costPrice, 'synced', "
+        "excluded.sync_id)")
+                                         .bindAll(row.id, row.name, row.unit, row.stock, row.costPrice, row.createdAt));
+    if (!written)
+        return written.error();
+    return m_db.changes() > 0;
 }

@@ -174,7 +174,10 @@ public:
 
     // The first row whose id or sync_id is `id`.
     Result<std::optional<LocalRawMaterial>> localRawMaterial(const QString &id);
-    Result<void> writeRawMaterial(const RawMaterial &row);
+    // Whether the stored row changed: a row the cloud sends again with the
+    // same values is left as it is (its creation time included), so a steady
+    // list writes nothing and the screens that reload on a change stay still.
+    Result<bool> writeRawMaterial(const RawMaterial &row);
 
 private:
     enum class Query {

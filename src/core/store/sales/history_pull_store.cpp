@@ -91,6 +91,8 @@ Result<std::optional<QString>> HistoryPullStore::productIdFor(sql::Database &db,
     return std::optional<QString>(query.text(0));
 }
 
+// The table holds no NULL end: a shift still open keeps an empty one, which
+// the shift readers take as none.
 Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
 {
     return writeUnlessUnsent(
@@ -99,7 +101,8 @@ Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &s
                 .prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, "
                          "endingCash, expectedCash, actualCash, difference, totalSales, totalDiscount, "
                          "totalTransactions, status, synced, sync_status, serverId, totalCash, totalNonCash, "
-                         "device_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
+                         "device_id) VALUES (?, ?, ?, coalesce(?, ''), ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, "
+                         "?, ?)")
                 .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash,
                     shift.endingCash, shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales,
                     shift.totalDiscount, static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId,

@@ -65,7 +65,8 @@ public:
         QString id;
         QString cashierName;
         QString startTime;
-        QString endTime;
+        // None while the shift is still open.
+        std::optional<QString> endTime;
         double startingCash = 0;
         double endingCash = 0;
         double expectedCash = 0;

@@ -62,8 +62,9 @@ Result<void> ShiftStore::dropInterrupted(const QString &id)
 namespace {
 
 // The columns every shift reader selects, in the order readShift takes them.
-constexpr char kShiftColumns[] = "SELECT id, cashierName, startTime, endTime, status, totalSales, startingCash, "
-                                 "actualCash, difference, totalTransactions FROM shifts ";
+// An empty end is a shift pulled while still open: it has none.
+constexpr char kShiftColumns[] = "SELECT id, cashierName, startTime, nullif(endTime, ''), status, totalSales, "
+                                 "startingCash, actualCash, difference, totalTransactions FROM shifts ";
 
 ShiftRecord readShift(const sql::Statement &read)
 {

@@ -469,12 +469,43 @@ private Q_SLOTS:
             = ProductFormRules::initial(productRecord({ { "name", "Kopi" }, { "sku", kNullText }, { "price", 15000.0 },
                 { "costPrice", kNullReal }, { "stock", QVariant(QMetaType::fromType<qint64>()) },
                 { "categoryId", "c1" }, { "trackingMode", kNullText }, { "photoPath", kNullText } }));
-        QCOMPARE(edit.price, QStringLiteral("15000.0"));
+        QCOMPARE(edit.price, QStringLiteral("15.000"));
         QCOMPARE(edit.costPrice, QString());
         QCOMPARE(edit.stock, QStringLiteral("0"));
         QCOMPARE(edit.sku, QString());
         QCOMPARE(edit.trackingMode, QStringLiteral("none"));
         QVERIFY(!edit.photoPath);
+    }
+
+    // A stored price shows as an owner types it, and a save of the form
+    // as it opened stores the same price.
+    void productAmountText_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("thousands") << 18000.0 << "18.000";
+        QTest::newRow("cost") << 3920.0 << "3.920";
+        QTest::newRow("millions") << 1500000.0 << "1.500.000";
+        QTest::newRow("below a thousand") << 250.0 << "250";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("half a rupiah") << 3920.5 << "3.920,5";
+        QTest::newRow("fraction of three digits") << 12.125 << "12,1250";
+        QTest::newRow("grouped with three decimals") << 1234.125 << "1.234,1250";
+        QTest::newRow("negative") << -1500.0 << "-1.500";
+    }
+    void productAmountText()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(ProductFormRules::amountText(stored), shown);
+        QCOMPARE(RupiahInput::parse(shown), std::optional<double>(stored));
+        const ProductFormRules::Input input = ProductFormRules::initial(productRecord({ { "name", "Kopi" },
+            { "price", stored }, { "costPrice", QVariant::fromValue(qint64(stored)) }, { "categoryId", "c1" } }));
+        QCOMPARE(input.price, shown);
+        QCOMPARE(input.costPrice, ProductFormRules::amountText(double(qint64(stored))));
+        ProductFormRules::Context context;
+        context.product = productRecord({ { "id", "p1" }, { "name", "Kopi" }, { "price", stored } });
+        QCOMPARE(ProductFormRules::write(input, context).price, stored);
     }
 
     void categoryWrites()

@@ -115,6 +115,20 @@ private Q_SLOTS:
                                                       << "[]"
                                                       << R"([{"productName":"Roti","quantity":1.5,"price":12500.75}])"
                                                       << "1/0/0 80000/0 Roti x1 = 12500";
+        // A corrupt stored line is held to the int range, as the catalogue holds stock.
+        QTest::newRow("huge quantity") << "completed"
+                                       << "[]"
+                                       << R"([{"productName":"Roti","quantity":1e308,"price":2}])"
+                                       << "1/0/0 80000/0 Roti x2147483647 = 4294967294";
+        QTest::newRow("huge negative quantity") << "completed"
+                                                << "[]"
+                                                << R"([{"productName":"Roti","quantity":-1e308,"price":1000}])"
+                                                << "1/0/0 80000/0 Roti x-2147483648 = -2147483648000";
+        const QString hugeLine = QStringLiteral(R"({"productName":"Roti","quantity":1e308,"price":1e308})");
+        QTest::newRow("huge lines stop at the end of the range")
+            << "completed"
+            << "[]" << QStringLiteral("[%1,%1,%1]").arg(hugeLine)
+            << "1/0/0 80000/0 Roti x6442450941 = 9223372036854775807";
         QTest::newRow("one name at two prices merges")
             << "completed"
             << "[]"
