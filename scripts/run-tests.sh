@@ -9,8 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# One file per compile: every object is shared through ccache with another
+# checkout of the same commit built the same way, and a file that compiles
+# only beside the others of its batch fails here.
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIV_SANITIZE=ON \
-    -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
+    -DQIV_UNITY_BUILD=OFF -DQIV_BUILD_BENCH=OFF
 cmake --build build-tests
 
 # In CI (root, nothing else running) a capture print queue lets the spooler
@@ -37,7 +40,7 @@ ctest --test-dir build-tests --output-on-failure -j "$(nproc)" || failed+=("sani
 # this script within its time.
 if [ "${QIV_RELEASE_STAGE:-1}" = "1" ]; then
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=OFF -DQIV_BUILD_BENCH=OFF
 cmake --build build-release --target tst_ui tst_e2e
 ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$(nproc)" || failed+=("release build")
 fi
