@@ -1,7 +1,6 @@
 #include "app/app_context.h"
 #include "app/app_navigator.h"
 #include "app/app_startup.h"
-#include "app/main_window.h"
 #include "app/error_hooks.h"
 #include "app/main_window.h"
 #include "app/qiv_app.h"

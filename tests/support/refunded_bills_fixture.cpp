@@ -45,8 +45,8 @@ TransactionItem billsLine(const QString &id, const QString &name, double quantit
 // The line paying what `partId` left of its bill.
 TransactionItem billsRest(const QString &partId, const QString &partNumber, double amount)
 {
-    return billsLine(QString(SaleTakings::kRemainderPrefix) + partId,
-        QStringLiteral("Sisa Pembayaran — ") + partNumber, 1, amount);
+    return billsLine(
+        QString(SaleTakings::kRemainderPrefix) + partId, QStringLiteral("Sisa Pembayaran — ") + partNumber, 1, amount);
 }
 
 void billsStore(LocalDatabase &database, const Transaction &sale)
@@ -66,11 +66,10 @@ void billsRefund(
     QVERIFY2(bill, qPrintable(bill.errorMessage()));
     const QList<TransactionItem> lines = RefundComputation::refundableLines(bill->sale);
     const RefundProcessing::Request request { bill->sale, QStringLiteral("Salah pesan"), QStringLiteral("Ani"),
-        RefundComputation::refundLines(lines, quantities), RefundComputation::total(lines, quantities,
-            bill->sale.grandTotal),
-        kBillsDevice, kBillsCashier };
-    const Result<void> written = store.write(
-        RefundProcessing::plan(request, *bill, when, QStringLiteral("bills-") + chosen.id, kBillsDevice));
+        RefundComputation::refundLines(lines, quantities),
+        RefundComputation::total(lines, quantities, bill->sale.grandTotal), kBillsDevice, kBillsCashier };
+    const Result<void> written
+        = store.write(RefundProcessing::plan(request, *bill, when, QStringLiteral("bills-") + chosen.id, kBillsDevice));
     QVERIFY2(written, qPrintable(written.errorMessage()));
 }
 

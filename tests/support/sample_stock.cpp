@@ -102,8 +102,7 @@ Result<void> SampleStock::open()
     qint64 position = 0;
     for (const OrderedJson &material : materials) {
         const Result<void> added
-            = m_uploads
-                  .prepare("INSERT OR IGNORE INTO raw_material_stock (id, position, material) VALUES (?, ?, ?)")
+            = m_uploads.prepare("INSERT OR IGNORE INTO raw_material_stock (id, position, material) VALUES (?, ?, ?)")
                   .bindAll(samplestock::text(material, "id"), position++, JsonUtil::dumpString(material))
                   .exec();
         if (!added)

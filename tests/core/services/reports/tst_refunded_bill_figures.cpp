@@ -76,7 +76,8 @@ class TestRefundedBillFigures : public QObject
         m_figures.insert(
             "summary top products", refundedbills::rows(summary, "top_products", { "product_name", "qty", "revenue" }));
         m_figures.insert("daily",
-            refundedbills::rows(refundedbills::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
+            refundedbills::rows(
+                refundedbills::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
         m_figures.insert("per cashier",
             refundedbills::rows(refundedbills::report(reports.perCashier(day, day)), "items",
                 { "cashier_name", "tx_count", "total_revenue" }));
@@ -90,7 +91,8 @@ class TestRefundedBillFigures : public QObject
             refundedbills::rows(refundedbills::report(reports.products(day, day)), "products",
                 { "product_name", "total_qty", "total_revenue" }));
         m_figures.insert("extras",
-            refundedbills::rows(refundedbills::report(reports.extras(day, day)), "items", { "name", "qty", "revenue" }));
+            refundedbills::rows(
+                refundedbills::report(reports.extras(day, day)), "items", { "name", "qty", "revenue" }));
         const QVariantMap refunds = refundedbills::report(reports.voidRefund(day, day));
         m_figures.insert(
             "refund rows", refundedbills::rows(refunds, "items", { "order_number", "status", "grand_total" }));
