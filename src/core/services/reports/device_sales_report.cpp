@@ -232,8 +232,9 @@ void DeviceSalesReport::MonthTally::add(const DeviceReportStore::SaleRow &row)
     m_month.totalRevenue += kept;
     if (!sale.billRemainder)
         ++m_month.totalTx;
-    if (row.createdAt) {
-        if (const std::optional<int> dayOfMonth = deviceDayOfMonth(*row.createdAt, m_times)) {
+    // A bill held overnight belongs to the day it was paid, as in the day's report.
+    if (const std::optional<std::string_view> when = row.paidAt ? row.paidAt : row.createdAt) {
+        if (const std::optional<int> dayOfMonth = deviceDayOfMonth(*when, m_times)) {
             const auto found = m_month.dailyRevenue.find(*dayOfMonth);
             if (found == m_month.dailyRevenue.end()) {
                 m_dayOrder.append(*dayOfMonth);

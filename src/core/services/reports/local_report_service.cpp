@@ -121,7 +121,7 @@ Result<DeviceSalesReport::Monthly> readDeviceMonth(DeviceReportStore &store, con
     if (!refunds)
         return refunds.error();
     DeviceSalesReport::MonthTally tally(std::move(refunds).value());
-    Result<void> sales = store.salesByCreatedTime(lower, DeviceSalesReport::boundText(first.addMonths(1)),
+    Result<void> sales = store.salesByPaidTime(lower, DeviceSalesReport::boundText(first.addMonths(1)),
         SaleTakings::paidStatuses(), QString(), [&tally](const DeviceReportStore::SaleRow &row) { tally.add(row); });
     if (!sales)
         return sales.error();

@@ -49,10 +49,11 @@ Bounds bounds(const QDateTime &now)
 {
     const QDateTime local = now.toLocalTime();
     const QDateTime midnight(local.date(), QTime(0, 0));
-    constexpr qint64 kDayMs = 24LL * 3600 * 1000;
     const QDateTime monday = midnight.addDays(-(local.date().dayOfWeek() - 1));
-    return { boundaryText(midnight), boundaryText(midnight.addMSecs(kDayMs)), boundaryText(monday),
-        boundaryText(monday.addMSecs(7 * kDayMs)) };
+    // Calendar days, not 24-hour steps: a day with a clock change still ends
+    // at the next midnight.
+    return { boundaryText(midnight), boundaryText(midnight.addDays(1)), boundaryText(monday),
+        boundaryText(monday.addDays(7)) };
 }
 
 std::optional<StoredTime> readStoredTime(const std::optional<QString> &createdAt)
@@ -92,7 +93,7 @@ void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &wee
 {
     if (row.grandTotalNotNumber)
         return;
-    const std::optional<StoredTime> time = readStoredTime(row.createdAt);
+    const std::optional<StoredTime> time = readStoredTime(row.paidAt);
     if (!time)
         return;
     weekly[size_t(time->date.dayOfWeek() - 1)] += SaleTakings::kept(saleOf(row));
@@ -139,7 +140,7 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
 
     // The outlet's clock: a till set to another zone (often UTC) would put
     // the afternoon's sales in the morning's hours.
-    if (const std::optional<int> hour = outletHour(row.createdAt))
+    if (const std::optional<int> hour = outletHour(row.paidAt))
         hourly[QStringLiteral("%1:00").arg(*hour, 2, 10, QLatin1Char('0'))] += amount;
 
     if (row.items)

@@ -47,8 +47,9 @@ struct DashboardFigures
 namespace DashboardFiguresRules {
 
 // Boundaries written like stored createdAt texts ("2025-01-08T00:00:00.000"),
-// so the database compares them as text. The day ends at its midnight plus
-// 24 hours, the week (from Monday's midnight) 7 x 24 hours later.
+// so the database compares them as text. The day ends at the next midnight,
+// the week (from Monday's midnight) at the midnight seven days later; each
+// end is exclusive.
 struct Bounds
 {
     QString dayStart;

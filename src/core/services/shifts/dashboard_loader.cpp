@@ -78,13 +78,13 @@ Result<DashboardFigures> DashboardLoader::read(sql::Database &connection, const 
     figures.recentTransactions = std::move(recent).value();
 
     SalesFiguresStore store(connection);
-    auto week = store.createdBetweenRows(bounds.weekStart, bounds.weekEnd, SaleTakings::paidStatuses());
+    auto week = store.paidBetweenRows(bounds.weekStart, bounds.weekEnd, SaleTakings::paidStatuses());
     if (!week)
         return week.error();
     for (const SalesFiguresStore::DayRow &row : *week)
         DashboardFiguresRules::addWeekRow(row, figures.weeklySales);
 
-    auto today = store.createdBetweenRows(bounds.dayStart, bounds.dayEnd, SaleTakings::paidStatuses());
+    auto today = store.paidBetweenRows(bounds.dayStart, bounds.dayEnd, SaleTakings::paidStatuses());
     if (!today)
         return today.error();
     DashboardFiguresRules::TodayTally tally;

@@ -97,13 +97,6 @@ Result<void> DeviceReportStore::salesByPaidTime(const QString &lower, const QStr
     return readSales("COALESCE(paidAt, createdAt)", "+status", lower, upper, statuses, deviceId, each);
 }
 
-Result<void> DeviceReportStore::salesByCreatedTime(const QString &lower, const QString &upper,
-    const QStringList &statuses, const QString &deviceId, const EachSale &each)
-{
-    // idx_transactions_status_created serves both the statuses and the range.
-    return readSales("createdAt", "status", lower, upper, statuses, deviceId, each);
-}
-
 Result<int64_t> DeviceReportStore::countByCreatedTime(const QString &lower, const QString &upper, const QString &status)
 {
     sql::Statement statement

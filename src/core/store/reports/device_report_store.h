@@ -64,9 +64,6 @@ public:
     // unpaid, lies within; served by idx_transactions_paid_or_created.
     Result<void> salesByPaidTime(const QString &lower, const QString &upper, const QStringList &statuses,
         const QString &deviceId, const EachSale &each);
-    // Sales of one of `statuses` created within.
-    Result<void> salesByCreatedTime(const QString &lower, const QString &upper, const QStringList &statuses,
-        const QString &deviceId, const EachSale &each);
     Result<int64_t> countByCreatedTime(const QString &lower, const QString &upper, const QString &status);
     // Cash entries created within, any type.
     Result<QList<CashEntry>> cashEntries(const QString &lower, const QString &upper, const QString &deviceId);

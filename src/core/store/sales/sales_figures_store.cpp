@@ -124,7 +124,7 @@ Result<int> SalesFiguresStore::pendingUploadCount()
     return step == sql::Step::Row ? int(read.optInt64(0).value_or(0)) : 0;
 }
 
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
+Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
     const QString &from, const QString &to, const QStringList &statuses)
 {
     auto opened = m_connection.open();
@@ -134,8 +134,12 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
     QByteArray marks;
     for (qsizetype i = 0; i < statuses.size(); ++i)
         marks += i == 0 ? "?" : ", ?";
-    sql::Statement read = (*opened)->prepare("SELECT createdAt, grandTotal, payments, items, status, id "
-                                             "FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status IN ("
+    // A bill held overnight counts on the day it was paid. The expression is
+    // written as idx_transactions_paid_or_created is, and "+status" keeps a
+    // file without statistics off the status index, which visits every sale.
+    sql::Statement read = (*opened)->prepare(
+        "SELECT COALESCE(paidAt, createdAt), grandTotal, payments, items, status, id FROM transactions "
+        "WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? AND +status IN ("
         + marks + ")");
     read.bindAll(from, to);
     for (qsizetype i = 0; i < statuses.size(); ++i)
@@ -145,7 +149,7 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         DayRow row;
-        row.createdAt = read.optText(0);
+        row.paidAt = read.optText(0);
         if (read.isText(1))
             row.grandTotalNotNumber = true;
         else

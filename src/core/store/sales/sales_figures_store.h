@@ -40,13 +40,13 @@ public:
         std::optional<double> discount;
     };
 
-    // A paid sale's creation time and total, its payment and item lists and
+    // A paid sale's paid time (its creation time when it carries none) and total, its payment and item lists and
     // what refunds gave back of it, as stored. A grand total that is no
     // number (text in the REAL column) stays a text here, so the reader
     // decides what that means.
     struct DayRow
     {
-        std::optional<QString> createdAt;
+        std::optional<QString> paidAt;
         std::optional<double> grandTotal;
         bool grandTotalNotNumber = false;
         std::optional<QString> payments;
@@ -82,7 +82,7 @@ public:
 
     // Sales of one of `statuses` created in [from, to), bounds compared as
     // stored ISO-8601 texts (idx_transactions_status_created picks the rows).
-    Result<QList<DayRow>> createdBetweenRows(const QString &from, const QString &to, const QStringList &statuses);
+    Result<QList<DayRow>> paidBetweenRows(const QString &from, const QString &to, const QStringList &statuses);
     Result<int> countCreatedBetween(const QString &from, const QString &to, const QString &status);
 
 private:

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(double, total);
         QFETCH(QVariant, payments);
         SalesFiguresStore::DayRow row;
-        row.createdAt = QStringLiteral("2025-01-08T10:00:00.000");
+        row.paidAt = QStringLiteral("2025-01-08T10:00:00.000");
         row.grandTotal = total;
         if (!payments.isNull())
             row.payments = payments.toString();
@@ -192,7 +192,7 @@ private Q_SLOTS:
         DashboardFiguresRules::TodayTally tally;
         for (const char *createdAt : { "2026-12-16T09:19:00.000", "2026-12-16T09:05:00.000Z" }) {
             SalesFiguresStore::DayRow row;
-            row.createdAt = QString::fromLatin1(createdAt);
+            row.paidAt = QString::fromLatin1(createdAt);
             row.grandTotal = 10000;
             QVERIFY(tally.add(row));
         }
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         std::array<double, 7> weekly {};
         SalesFiguresStore::DayRow row;
-        row.createdAt = QStringLiteral("2025-01-08T10:00:00.000");
+        row.paidAt = QStringLiteral("2025-01-08T10:00:00.000");
         row.grandTotalNotNumber = true;
         DashboardFiguresRules::addWeekRow(row, weekly);
         QCOMPARE(weekly[2], 0.0);
