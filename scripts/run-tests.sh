@@ -2,18 +2,20 @@
 # Installs the dependencies, builds the till with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test. Then the screens' and
 # whole-sale tests are built as the till ships (RelWithDebInfo, no sanitizer)
-# and run once, and the core tests run once more in a zone with summer time.
+# and run once, the benchmarks are compiled beside them, and the core tests
+# run once more in a zone with summer time.
 # QIV_RELEASE_STAGE=0 or QIV_ZONE_STAGE=0 leaves a stage out. Every stage runs
 # even when an earlier one failed; the script fails if any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-# One file per compile: every object is shared through ccache with another
-# checkout of the same commit built the same way, and a file that compiles
-# only beside the others of its batch fails here.
+# Unity batches: compiled one file at a time, every file parses the Qt and
+# coroutine headers anew and a cold two-core run no longer fits its time. The
+# batches live inside the checkout, below ccache's base folder, so a second
+# checkout of the same commit still hits the cache.
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIV_SANITIZE=ON \
-    -DQIV_UNITY_BUILD=OFF -DQIV_BUILD_BENCH=OFF
+    -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
 cmake --build build-tests
 
 # In CI (root, nothing else running) a capture print queue lets the spooler
@@ -37,11 +39,13 @@ ctest --test-dir build-tests --output-on-failure -j "$(nproc)" || failed+=("sani
 # build, where glibc's heap checks abort on such a fault. Line tables (-g1)
 # rather than full debug information: backtraces and valgrind still name
 # file and line, and the build costs less; -O1 keeps a cold 2-core run of
-# this script within its time.
+# this script within its time. The benchmarks are compiled here, not run:
+# they need only the libraries this build makes anyway, and one that no
+# longer compiles fails the run.
 if [ "${QIV_RELEASE_STAGE:-1}" = "1" ]; then
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=OFF -DQIV_BUILD_BENCH=OFF
-cmake --build build-release --target tst_ui tst_e2e
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=ON
+cmake --build build-release --target tst_ui tst_e2e benchmarks
 ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$(nproc)" || failed+=("release build")
 fi
 
