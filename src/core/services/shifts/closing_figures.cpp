@@ -101,6 +101,11 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
     ClosingTally sold;
     ClosingTally refunded;
     for (const SalesFiguresStore::Row &row : sales) {
+        // A row paying a bill's rest, paid or still owed, adds money, not a
+        // sale: its bill was counted by its first part.
+        const bool rest = BillRest::isRestRow(row.items);
+        if (rest)
+            --figures.totalTransactions;
         if (PaidSale::isHeld(row.status)) {
             ++figures.unpaidCount;
             continue;
@@ -109,11 +114,7 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         if (!isRefund && !PaidSale::keepsMoney(row.status))
             continue;
         const double grandTotal = row.grandTotal.value_or(0);
-        // A row paying a bill's rest adds money, not a sale: its bill was
-        // counted by its first part.
-        if (BillRest::isRestRow(row.items))
-            --figures.totalTransactions;
-        else if (!isRefund)
+        if (!rest && !isRefund)
             ++figures.completedCount;
         figures.totalTax += row.tax.value_or(0);
         figures.totalServiceCharge += row.serviceCharge.value_or(0);

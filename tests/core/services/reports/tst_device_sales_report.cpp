@@ -349,20 +349,36 @@ private Q_SLOTS:
     }
 
     // The tests below add rows of their own, away from March.
-    void paidTimeDecidesTheDayCreationTimeTheMonth()
+    // A bill held overnight is takings of the day it was paid, in the day's
+    // report and in the month's: a sale created on 30 April and paid on
+    // 1 May is May's, one held from 23:50 on 9 May paid on 10 May's.
+    void paidTimeDecidesTheDayAndTheMonth()
     {
         ReportSalesSeed::insert(db(),
             ReportSalesSeed::plainSale("L1", "completed", deviceAt(2026, 4, 30, 22), deviceAt(2026, 5, 1, 6), 7000));
         ReportSalesSeed::insert(
             db(), ReportSalesSeed::plainSale("L2", "voided", deviceAt(2026, 5, 1, 5), deviceAt(2026, 4, 30, 5), 1000));
+        ReportSalesSeed::insert(db(),
+            ReportSalesSeed::plainSale(
+                "L3", "completed", deviceAt(2026, 5, 9, 23, 50), deviceAt(2026, 5, 10, 0, 10), 3000));
         const DeviceSalesReport::Daily first = day(QDate(2026, 5, 1));
         QCOMPARE(first.totalRevenue, 7000.0);
         QCOMPARE(first.voidCount, 1);
         // Before the chart's first hour, yet a sale of the day.
         QCOMPARE(first.hourly.keys(), QStringList({ "06:00" }));
         QCOMPARE(day(QDate(2026, 4, 30)).totalTx, 0);
-        QCOMPARE(month(QDate(2026, 4, 1)).totalRevenue, 7000.0);
-        QCOMPARE(month(QDate(2026, 5, 1)).totalTx, 0);
+        QCOMPARE(day(QDate(2026, 5, 10)).totalRevenue, 3000.0);
+        QCOMPARE(day(QDate(2026, 5, 9)).totalTx, 0);
+
+        const DeviceSalesReport::Monthly april = month(QDate(2026, 4, 1));
+        QCOMPARE(april.totalTx, 0);
+        QCOMPARE(april.totalRevenue, 0.0);
+        const DeviceSalesReport::Monthly may = month(QDate(2026, 5, 1));
+        QCOMPARE(may.totalTx, 2);
+        QCOMPARE(may.totalRevenue, 10000.0);
+        QCOMPARE(may.dailyRevenue.keys(), QList<int>({ 1, 10 }));
+        QCOMPARE(may.dailyRevenue.value(1), 7000.0);
+        QCOMPARE(may.dailyRevenue.value(10), 3000.0);
     }
 
     void monthBoundsAcrossTheYear()

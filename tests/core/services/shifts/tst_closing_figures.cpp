@@ -165,7 +165,7 @@ private Q_SLOTS:
     }
 
     // A bill paid in parts is one sale: the row paying its rest adds money, never a sale; a rest still
-    // held is a held order like any other.
+    // held is owed ("Belum Bayar") but is no other bill in the transaction count.
     void billPaidInParts()
     {
         const QString goods = R"([{"productName":"Nasi","quantity":1,"price":35000}])";
@@ -174,7 +174,7 @@ private Q_SLOTS:
         SalesFiguresStore::Row paidRest = figuresRow("completed", 15000, R"([{"method":"qris","amount":15000}])", rest);
         SalesFiguresStore::Row heldRest = figuresRow("unpaid", 5000, "[]", rest);
         const ClosingFigures f = ClosingFiguresRules::compute({ part, paidRest, heldRest }, {});
-        QCOMPARE(f.totalTransactions, 2);
+        QCOMPARE(f.totalTransactions, 1);
         QCOMPARE(f.completedCount, 1);
         QCOMPARE(f.unpaidCount, 1);
         QCOMPARE(f.totalSales(), 35000.0);

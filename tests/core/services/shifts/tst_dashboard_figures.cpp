@@ -28,6 +28,16 @@ void dashSale(LocalDatabase &db, const QString &id, const QString &createdAt, co
             items.isNull() ? QVariant("[]") : items, createdAt });
 }
 
+// A bill held at `createdAt` and paid at `paidAt`, 25,000 in cash.
+void dashHeldSale(LocalDatabase &db, const QString &id, const QString &createdAt, const QString &paidAt)
+{
+    SeedSql::exec(db,
+        "INSERT INTO transactions (id, orderId, orderNumber, cashierName, status, grandTotal, payments, items, "
+        "createdAt, paidAt) VALUES (?, ?, ?, 'Sari', 'completed', 25000, ?, '[]', ?, ?)",
+        { id, id, id, QStringLiteral(R"([{"method":"cash","amount":25000,"methodLabel":"Tunai"}])"), createdAt,
+            paidAt });
+}
+
 QString dashLabels(const QList<std::pair<QString, double>> &labels)
 {
     QStringList out;
@@ -89,6 +99,52 @@ private Q_SLOTS:
         // On a Sunday the week began six days before.
         const auto sunday = DashboardFiguresRules::bounds(QDateTime(QDate(2025, 1, 12), QTime(9, 0)));
         QCOMPARE(sunday.weekStart, QStringLiteral("2025-01-06T00:00:00.000"));
+        // A day that loses an hour to summer time still ends at the next
+        // midnight, and its week at the next Monday's.
+        const TimeZoneScope summerTime("America/Los_Angeles");
+        const auto shortDay = DashboardFiguresRules::bounds(QDateTime(QDate(2025, 3, 9), QTime(9, 0)));
+        QCOMPARE(shortDay.dayEnd, QStringLiteral("2025-03-10T00:00:00.000"));
+        QCOMPARE(shortDay.weekEnd, QStringLiteral("2025-03-10T00:00:00.000"));
+    }
+
+    // A bill held before midnight and paid after it is takings of the day it
+    // was paid: in that day's figures and hour, and on that day of the week.
+    void heldOvernightCountsOnTheDayPaid_data()
+    {
+        QTest::addColumn<QString>("createdAt");
+        QTest::addColumn<QString>("paidAt");
+        QTest::addColumn<double>("today");
+        QTest::addColumn<QStringList>("hours");
+        // Monday 0 to Sunday 6 of this week; -1: another week.
+        QTest::addColumn<int>("weekday");
+
+        QTest::newRow("held yesterday, paid today")
+            << "2025-01-07T23:50:00.000" << "2025-01-08T00:10:00.000" << 25000.0 << QStringList { "00:00" } << 2;
+        QTest::newRow("held today, paid tomorrow")
+            << "2025-01-08T23:50:00.000" << "2025-01-09T00:10:00.000" << 0.0 << QStringList() << 3;
+        QTest::newRow("held last Sunday, paid on Monday")
+            << "2025-01-05T23:50:00.000" << "2025-01-06T00:10:00.000" << 0.0 << QStringList() << 0;
+        QTest::newRow("held on Sunday, paid the next week")
+            << "2025-01-12T23:50:00.000" << "2025-01-13T00:10:00.000" << 0.0 << QStringList() << -1;
+    }
+    void heldOvernightCountsOnTheDayPaid()
+    {
+        QFETCH(QString, createdAt);
+        QFETCH(QString, paidAt);
+        QFETCH(double, today);
+        QFETCH(int, weekday);
+        const TimeZoneScope outletClock("WIB-7");
+        LocalDatabase &db = dashStore();
+        dashHeldSale(db, QStringLiteral("held"), createdAt, paidAt);
+
+        const std::optional<DashboardFigures> f = dashLoad(db);
+        QVERIFY(f);
+        QCOMPARE(f->todayTotal, today);
+        QCOMPARE(f->todayCount, today > 0 ? 1 : 0);
+        QCOMPARE(f->cashTotal, today);
+        QTEST(f->hourlySales.keys(), "hours");
+        for (int day = 0; day < 7; ++day)
+            QCOMPARE(f->weeklySales[size_t(day)], day == weekday ? 25000.0 : 0.0);
     }
 
     // Today's rows one at a time through the tally: cash, non-cash and labels.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/random_day.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// What a day kept, worked out by hand from a RandomDay::Ledger, and every
+// figure the till should show of it. Nothing here calls the till's own
+// reading of its takings; it is plain arithmetic over the facts:
+//  - a payment counts what it settled; a cash tender's change never counts;
+//  - a bill paid in parts is one sale, counted by its first part; each part
+//    adds the money it took, on the day and in the shift it was paid;
+//  - a refund gives back its amount once; it is taken from every row of its
+//    bill in proportion to what each settled, and its cash share (the
+//    bill's cash in that proportion) leaves this till's drawer;
+//  - the drawer holds the opening cash, the cash taken in the shift (sales
+//    refunded later included), this till's cash in, less its cash out and
+//    the refunds' cash shares; another till's entries are that till's;
+//  - a day runs from its midnight to the next, by when a sale was paid
+//    (when it was created while unpaid); a shift from its opening on.
+//  - a count of sales counts bills not given back in full; the closing's
+//    transactions count every order selected, each bill once.
+namespace RandomDayAccount {
+
+enum class Group { ClosingAndDrawer, History, Dashboard, Reports, Upload };
+QString groupName(Group group);
+
+struct Figure
+{
+    Group group;
+    QString name;
+    // A double for money and counts (equal to the rupiah), a QString for lists.
+    QVariant value;
+};
+
+// The days whose figures are read: the day itself, and with the day's edges
+// the day before and the next day; named "day", "day before", "next day".
+QList<std::pair<QDate, QString>> daysRead(const RandomDay::Day &day);
+
+// The expected figures, in a fixed order. `thisDevice` is the till's id.
+QList<Figure> expected(const RandomDay::Day &day, const RandomDay::Ledger &ledger, const QString &thisDevice);
+
+// The hour key ("09:00") a time falls in on the outlet's clock (UTC+7).
+QString outletHourKey(const QDateTime &time);
+
+} // namespace RandomDayAccount
