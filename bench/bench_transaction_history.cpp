@@ -4,7 +4,8 @@
 // newest of the last 90 days) on a read-only connection, first and again
 // with nothing changed, the filters, groups and sums the screen's thread
 // computes from it, the longest stall of the screen's thread while a sync
-// event reloads the page, and the bare SELECT of the same rows.
+// event reloads the page, when the page opens and when "3 Bulan" is tapped,
+// and the bare SELECT of the same rows.
 #include "../tests/support/memory_secret_store.h"
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
@@ -185,19 +186,29 @@ struct HistoryPageRig
     SyncManagerService sync;
     std::unique_ptr<TransactionScreen> screen;
 
-    explicit HistoryPageRig(HistoryFixture &f)
+    // The page is made and shown at once, unless `opened` is false (then `open()` does).
+    explicit HistoryPageRig(HistoryFixture &f, bool opened = true)
         : preferences(f.dir.filePath(QStringLiteral("page.ini"))),
           stores(*f.local),
           api(client, *f.local, stores.cloud(), guard),
-          sync(*f.local, stores.sync(), api)
+          sync(*f.local, stores.sync(), api),
+          databasePath(f.local->filePath())
+    {
+        if (opened)
+            open();
+    }
+
+    void open()
     {
         TransactionScreen::Collaborators with;
         with.sync = &sync;
-        with.readWindow = HistoryLoads::onWorker(f.local->filePath());
+        with.readWindow = HistoryLoads::onWorker(databasePath);
         screen = std::make_unique<TransactionScreen>(std::move(with));
         screen->resize(1280, 800);
         screen->show();
     }
+
+    QString databasePath;
 
     // The newest row of the newest shift reads `number`.
     bool newestIs(const QString &number) const
@@ -279,6 +290,83 @@ void BM_HistorySilentReloadStall(benchmark::State &state)
     }
 }
 
+// The page's opening on "today" (300 sales): from making the page until it
+// shows its rows, the worker's read included.
+void BM_HistoryOpeningStall(benchmark::State &state)
+{
+    HistoryFixture &f = historyFixture();
+    qint64 worst = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HistoryPageRig rig(f, false);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        rig.open();
+        const qint64 gap = longestGapUntil(
+            clock, [&] { return rig.shownRows() > 0; }, 100'000'000);
+        if (gap < 0) {
+            state.SkipWithError("the page never showed its sales");
+            return;
+        }
+        worst = std::max(worst, gap);
+        rows = rig.shownRows();
+        state.PauseTiming();
+        rig.screen.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = double(worst) / 1e6;
+    state.counters["rows"] = rows;
+}
+
+// A tap on "3 Bulan" while the page shows "today": 300 rows become 5,000,
+// every shift of the window a card of its own. Between taps "Hari Ini"
+// takes the page back (not measured).
+void BM_HistoryPresetTapStall(benchmark::State &state)
+{
+    HistoryFixture &f = historyFixture();
+    HistoryPageRig rig(f);
+    QElapsedTimer opening;
+    opening.start();
+    if (longestGapUntil(
+            opening, [&] { return rig.shownRows() > 0; }, 200'000'000)
+        < 0) {
+        state.SkipWithError("the page never showed its sales");
+        return;
+    }
+    auto *threeMonths = rig.screen->findChild<QAbstractButton *>(QStringLiteral("presetChip_3m"));
+    auto *today = rig.screen->findChild<QAbstractButton *>(QStringLiteral("presetChip_today"));
+    if (!threeMonths || !today) {
+        state.SkipWithError("no preset chips");
+        return;
+    }
+    const int todayRows = rig.shownRows();
+    qint64 worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        threeMonths->click();
+        const qint64 gap = longestGapUntil(
+            clock, [&] { return rig.shownRows() > todayRows; }, 100'000'000);
+        if (gap < 0) {
+            state.SkipWithError("the tap never showed the window");
+            return;
+        }
+        worst = std::max(worst, gap);
+        state.PauseTiming();
+        today->click();
+        QElapsedTimer back;
+        back.start();
+        (void)longestGapUntil(
+            back, [&] { return rig.shownRows() == todayRows; }, 50'000'000);
+        state.ResumeTiming();
+    }
+    threeMonths->click();
+    state.counters["stall_ms"] = double(worst) / 1e6;
+    state.counters["rows"] = rig.shownRows();
+}
+
 void BM_HistoryBareSelectSameRows(benchmark::State &state)
 {
     HistoryFixture &f = historyFixture();
@@ -303,6 +391,8 @@ BENCHMARK(BM_HistorySilentReloadStall)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
+BENCHMARK(BM_HistoryOpeningStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_HistoryPresetTapStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_HistoryBareSelectSameRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr int kHistoryRowHeight = 40;
@@ -18,6 +21,60 @@ constexpr int kHistoryRowHeight = 40;
 constexpr int kColumnWidths[HistoryTableModel::ColumnCount] = { 70, 130, 100, 120, 150, 110, 100, 120, 90, 110 };
 // The section's padding of the header style and the cell's margins, with room to spare.
 constexpr int kHistoryCellPadding = 24;
+// The texts of a column measured exactly: the widest by the sum of their
+// letters' widths, enough that kerning cannot hide the widest among the rest.
+constexpr int kMeasuredPerColumn = 4;
+
+// A text's width from its letters' advances (digits at the widest digit's),
+// which costs a table lookup a letter where shaping the text costs
+// microseconds: a column of thousands of rows is sized by measuring the
+// few texts this ranks widest.
+class LetterWidths
+{
+public:
+    explicit LetterWidths(const QFontMetrics &metrics) : m_metrics(metrics)
+    {
+        m_latin.fill(-1);
+        m_digit = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c) {
+            if (advance(QLatin1Char(c)) > advance(m_digit))
+                m_digit = QLatin1Char(c);
+        }
+    }
+
+    int estimate(const QString &text)
+    {
+        int width = 0;
+        for (const QChar c : text)
+            width += advance(c.isDigit() ? m_digit : c);
+        return width;
+    }
+
+    // Every digit as the widest one: the text then stands for every number of its shape.
+    QString widest(QString text) const
+    {
+        for (QChar &c : text) {
+            if (c.isDigit())
+                c = m_digit;
+        }
+        return text;
+    }
+
+private:
+    int advance(QChar c)
+    {
+        if (c.unicode() >= m_latin.size())
+            return m_metrics.maxWidth();
+        int &width = m_latin[c.unicode()];
+        if (width < 0)
+            width = m_metrics.horizontalAdvance(c);
+        return width;
+    }
+
+    const QFontMetrics &m_metrics;
+    std::array<int, 256> m_latin;
+    QChar m_digit;
+};
 
 } // namespace
 
@@ -67,7 +124,6 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
                        "QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
                        " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }")));
     layout->addWidget(m_table);
-    fitColumns();
     fitHeight();
 
     connect(m_title, &QToolButton::toggled, this, [this](bool open) {
@@ -100,14 +156,16 @@ void HistoryShiftCard::show(
     const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift, const QSet<QString> &expanded)
 {
     m_title->setText(shift.title);
-    m_model->show(sales, shift.orders, expanded);
+    if (!m_model->show(sales, shift.orders, expanded))
+        return;
     fitColumns();
     fitHeight();
 }
 
 void HistoryShiftCard::setExpanded(const QSet<QString> &expanded)
 {
-    m_model->setExpanded(expanded);
+    if (!m_model->setExpanded(expanded))
+        return;
     fitColumns();
     fitHeight();
 }
@@ -126,6 +184,9 @@ void HistoryShiftCard::showEvent(QShowEvent *event)
 
 void HistoryShiftCard::fitColumns()
 {
+    // Until shown the style sheets have not set the fonts; showing measures.
+    if (!m_measuredShown)
+        return;
     // Measured in bold, the heaviest weight a title or a cell is drawn in.
     QFont headerFont = m_table->horizontalHeader()->font();
     headerFont.setBold(true);
@@ -133,15 +194,27 @@ void HistoryShiftCard::fitColumns()
     cellFont.setBold(true);
     const QFontMetrics header(headerFont);
     const QFontMetrics cell(cellFont);
+    LetterWidths letters(cell);
     for (int column = 0; column < HistoryTableModel::ColumnCount; ++column) {
+        // The widest estimates, widest first, each shape once.
+        QList<std::pair<int, QString>> widest;
+        m_model->visitWidthTexts(column, [&](const QString &text) {
+            const int estimate = letters.estimate(text);
+            if (widest.size() == kMeasuredPerColumn && estimate <= widest.last().first)
+                return;
+            QString shape = letters.widest(text);
+            if (std::any_of(widest.cbegin(), widest.cend(), [&](const auto &kept) { return kept.second == shape; }))
+                return;
+            const auto at = std::upper_bound(widest.begin(), widest.end(), estimate,
+                [](int width, const std::pair<int, QString> &kept) { return width > kept.first; });
+            widest.insert(at, { estimate, std::move(shape) });
+            if (widest.size() > kMeasuredPerColumn)
+                widest.removeLast();
+        });
         int width = qMax(kColumnWidths[column],
             header.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + kHistoryCellPadding);
-        if (column != HistoryTableModel::Actions) {
-            for (int row = 0; row < m_model->rowCount(); ++row) {
-                width = qMax(
-                    width, cell.horizontalAdvance(m_model->index(row, column).data().toString()) + kHistoryCellPadding);
-            }
-        }
+        for (const auto &kept : std::as_const(widest))
+            width = qMax(width, cell.horizontalAdvance(kept.second) + kHistoryCellPadding);
         m_table->setColumnWidth(column, width);
     }
 }

@@ -6,47 +6,156 @@
 
 #include <QFont>
 
+namespace {
+
+// The first payment names the row's method.
+bool samePaymentLabel(const Transaction &a, const Transaction &b)
+{
+    if (a.payments.isEmpty() || b.payments.isEmpty())
+        return a.payments.isEmpty() == b.payments.isEmpty();
+    return a.payments.first().method == b.payments.first().method
+        && a.payments.first().methodLabel == b.payments.first().methodLabel;
+}
+
+// What a row shows of its sale.
+bool looksAlike(const Transaction &a, const Transaction &b)
+{
+    return a.grandTotal == b.grandTotal && a.orderNumber == b.orderNumber && a.orderId == b.orderId
+        && a.createdAt == b.createdAt && a.status == b.status && a.orderType == b.orderType
+        && a.customerName == b.customerName && a.cashierName == b.cashierName && a.tableName == b.tableName
+        && a.items.size() == b.items.size() && samePaymentLabel(a, b);
+}
+
+} // namespace
+
 HistoryTableModel::HistoryTableModel(const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders,
     const QSet<QString> &expanded, QObject *parent)
     : QAbstractTableModel(parent), m_sales(sales), m_orders(std::move(orders)), m_expanded(expanded)
 {
-    layOut();
+    m_lines = layOut(m_orders, m_expanded);
 }
 
-void HistoryTableModel::show(
+bool HistoryTableModel::show(
     const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders, const QSet<QString> &expanded)
 {
+    return update(sales, std::move(orders), expanded);
+}
+
+bool HistoryTableModel::setExpanded(const QSet<QString> &expanded)
+{
+    return update(m_sales, m_orders, expanded);
+}
+
+bool HistoryTableModel::update(
+    const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders, const QSet<QString> &expanded)
+{
+    QList<Line> lines = layOut(orders, expanded);
+    bool same = lines.size() == m_lines.size();
+    for (qsizetype i = 0; same && i < lines.size(); ++i)
+        same = readsAs(lines.at(i), sales, orders, expanded, m_lines.at(i));
+    if (same) {
+        m_sales = sales;
+        m_orders = std::move(orders);
+        m_expanded = expanded;
+        m_lines = std::move(lines);
+        if (!m_lines.isEmpty())
+            Q_EMIT dataChanged(index(0, 0), index(int(m_lines.size()) - 1, ColumnCount - 1), { SaleRole });
+        return false;
+    }
     beginResetModel();
     m_sales = sales;
     m_orders = std::move(orders);
     m_expanded = expanded;
-    layOut();
+    m_lines = std::move(lines);
     endResetModel();
+    return true;
 }
 
-void HistoryTableModel::setExpanded(const QSet<QString> &expanded)
+QList<HistoryTableModel::Line> HistoryTableModel::layOut(
+    const QList<HistoryList::OrderRow> &orders, const QSet<QString> &expanded)
 {
-    beginResetModel();
-    m_expanded = expanded;
-    layOut();
-    endResetModel();
-}
-
-void HistoryTableModel::layOut()
-{
-    m_lines.clear();
-    for (int o = 0; o < m_orders.size(); ++o) {
-        const HistoryList::OrderRow &order = m_orders.at(o);
+    QList<Line> lines;
+    lines.reserve(orders.size());
+    for (int o = 0; o < orders.size(); ++o) {
+        const HistoryList::OrderRow &order = orders.at(o);
         if (!order.isSplit()) {
-            m_lines.append({ Kind::Single, o, order.parts.first() });
+            lines.append({ Kind::Single, o, order.parts.first() });
             continue;
         }
-        m_lines.append({ Kind::Split, o, order.parts.first() });
-        if (m_expanded.contains(order.orderId)) {
+        lines.append({ Kind::Split, o, order.parts.first() });
+        if (expanded.contains(order.orderId)) {
             for (int part : order.parts)
-                m_lines.append({ Kind::Part, o, part });
+                lines.append({ Kind::Part, o, part });
         }
     }
+    return lines;
+}
+
+bool HistoryTableModel::readsAs(const Line &line, const QList<Transaction> &sales,
+    const QList<HistoryList::OrderRow> &orders, const QSet<QString> &expanded, const Line &mine) const
+{
+    if (line.kind != mine.kind || !looksAlike(sales.at(line.sale), m_sales.at(mine.sale)))
+        return false;
+    if (line.kind != Kind::Split)
+        return true;
+    const HistoryList::OrderRow &order = orders.at(line.order);
+    const HistoryList::OrderRow &shown = m_orders.at(mine.order);
+    return order.parts.size() == shown.parts.size()
+        && HistoryList::splitTotal(sales, order) == HistoryList::splitTotal(m_sales, shown)
+        && expanded.contains(order.orderId) == m_expanded.contains(shown.orderId);
+}
+
+void HistoryTableModel::visitWidthTexts(int column, const std::function<void(const QString &)> &visit) const
+{
+    switch (column) {
+    case Time: {
+        // Always hours and minutes: one row of each kind says it all.
+        bool seen[3] = {};
+        for (const Line &line : m_lines) {
+            bool &kind = seen[int(line.kind)];
+            if (!kind && m_sales.at(line.sale).createdAt.isValid()) {
+                kind = true;
+                visit(text(line, column));
+            }
+        }
+        return;
+    }
+    case Total: {
+        // The most digits are the highest amount's, or the lowest's with its sign.
+        const Line *least = nullptr;
+        const Line *most = nullptr;
+        double low = 0;
+        double high = 0;
+        for (const Line &line : m_lines) {
+            const double amount = total(line);
+            if (!least || amount < low) {
+                least = &line;
+                low = amount;
+            }
+            if (!most || amount > high) {
+                most = &line;
+                high = amount;
+            }
+        }
+        if (least) {
+            visit(text(*least, column));
+            visit(text(*most, column));
+        }
+        return;
+    }
+    case Actions:
+        return;
+    default:
+        for (const Line &line : m_lines)
+            visit(text(line, column));
+        return;
+    }
+}
+
+double HistoryTableModel::total(const Line &line) const
+{
+    return line.kind == Kind::Split ? HistoryList::splitTotal(m_sales, m_orders.at(line.order))
+                                    : m_sales.at(line.sale).grandTotal;
 }
 
 int HistoryTableModel::rowCount(const QModelIndex &parent) const
@@ -81,8 +190,7 @@ QString HistoryTableModel::text(const Line &line, int column) const
     case Payment:
         return split ? QStringLiteral("Multi") : HistoryList::paymentLabel(sale);
     case Total:
-        return CurrencyFormatter::format(
-            split ? HistoryList::splitTotal(m_sales, m_orders.at(line.order)) : sale.grandTotal);
+        return CurrencyFormatter::format(total(line));
     case Status:
         if (split)
             return QStringLiteral("Split");

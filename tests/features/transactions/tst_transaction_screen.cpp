@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -364,6 +365,119 @@ private Q_SLOTS:
         QCOMPARE(rowOf(tables().at(0), QStringLiteral("D-01")), 0);
         QCOMPARE(tables().at(1), morningTable);
         QCOMPARE(titles().at(2), nightTitle);
+    }
+
+    // Every cell of the table fits its column in the bold it may be drawn
+    // in: a long name of narrow letters beside a shorter one of wide
+    // letters, amounts of ten digits, the total of a split larger than
+    // any of its parts, an opened part's time; also after a sync event
+    // brings a wider sale into a card already shown.
+    void widestTextOfEachColumnFits()
+    {
+        AppLookScope look;
+        const QString morning = IsoTime::toLocalIso(kHistoryShiftStart);
+        for (int i = 0; i < 9; ++i) {
+            Transaction narrow = screenSale(QStringLiteral("i%1").arg(i), QStringLiteral("i%1").arg(i),
+                QStringLiteral("I-%1").arg(i), QTime(8, 10 + i), 1000, "cash", morning);
+            narrow.customerName = QStringLiteral("Ilii Fitri Lilik Iii ") + QString(i + 12, QLatin1Char('i'));
+            insert(narrow);
+        }
+        Transaction wide = screenSale("w1", "w1", "QIV-20250312-00042", QTime(8, 30), 999999999, "qris_pm_9", morning);
+        wide.customerName = QStringLiteral("WOWO MAMAM WAWAN WIWOKO");
+        wide.cashierName = QStringLiteral("Wulan Maharani Wijayakusuma");
+        wide.tableName = QStringLiteral("VIP Teras Belakang Lantai 2");
+        wide.orderType = QStringLiteral("katering_kantor_mingguan");
+        wide.payments = { Payment(
+            QStringLiteral("qris_pm_9"), 999999999, std::nullopt, QStringLiteral("QRIS Bank Mandiri Wisma Muamalat")) };
+        insert(wide);
+        insert(screenSale("s1", "o-9", "B-9-S1", QTime(9, 0), 900000000, "cash", morning));
+        insert(screenSale("s2", "o-9", "B-9-S2", QTime(9, 1), 900000000, "cash", morning));
+        openScreen();
+
+        const auto checkFits = [this](const char *when) {
+            QTableView *table = tables().at(0);
+            QFont bold = table->font();
+            bold.setBold(true);
+            const QFontMetrics cell(bold);
+            QAbstractItemModel *model = table->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < HistoryTableModel::Actions; ++column) {
+                    const QString text = model->index(row, column).data().toString();
+                    QVERIFY2(table->columnWidth(column) >= cell.horizontalAdvance(text) + 16,
+                        qPrintable(QLatin1String(when) + QLatin1String(": ") + text));
+                }
+            }
+        };
+        QTableView *table = tables().at(0);
+        const int split = rowOf(table, QStringLiteral("B-9"));
+        QCOMPARE(table->model()->index(split, HistoryTableModel::Total).data().toString(),
+            QStringLiteral("Rp 1.800.000.000"));
+        clickAt(table, split, HistoryTableModel::Actions, &HistoryRowDelegate::arrowRect);
+        QCoreApplication::processEvents();
+        QVERIFY(table->model()
+                    ->index(split + 1, HistoryTableModel::Time)
+                    .data()
+                    .toString()
+                    .startsWith(QStringLiteral("↳")));
+        checkFits("opened");
+
+        Transaction wider = screenSale("x1", "x1", "QIV-20250312-00043", QTime(9, 30), 12345678901.0, "cash", morning);
+        wider.customerName = QStringLiteral("WOWO MAMAM WAWAN WIWOKO MUWARMAN");
+        insert(wider);
+        Q_EMIT m_sync->onSyncComplete();
+        QTRY_COMPARE(rowOf(tables().at(0), QStringLiteral("QIV-20250312-00043")), 0);
+        QCOMPARE(tables().at(0), table);
+        checkFits("after the sync event");
+        ScreenshotFolder(*this).save(*m_window, QStringLiteral("history_widest_texts_1280.png"));
+    }
+
+    // A sync event that brings a sale of one shift lays out that shift's
+    // card only: the other cards keep their rows as they are, and a tap on
+    // one still opens the sale it shows though the sales' indexes moved.
+    void syncEventLaysOutOnlyTheShiftThatChanged()
+    {
+        const QString morning = IsoTime::toLocalIso(kHistoryShiftStart);
+        const QString night = IsoTime::toLocalIso(kHistoryShiftStart.addSecs(-10 * 3600));
+        insert(screenSale("m1", "m1", "M-01", QTime(9, 0), 1000, "cash", morning));
+        Transaction late = screenSale("n1", "n1", "N-01", QTime(1, 0), 950, "cash", night);
+        late.paidAt = QDateTime(kHistoryNow.date(), QTime(8, 10));
+        insert(late);
+        insert(screenSale("n2", "o-n2", "N-02-S1", QTime(0, 30), 500, "cash", night));
+        insert(screenSale("n3", "o-n2", "N-02-S2", QTime(0, 31), 700, "qris_1", night));
+        openScreen();
+        QCOMPARE(tables().size(), 2);
+        QTableView *nightTable = tables().at(1);
+        QAbstractItemModel *nightRows = nightTable->model();
+        QSignalSpy nightReset(nightRows, &QAbstractItemModel::modelReset);
+        QSignalSpy nightLayout(nightRows, &QAbstractItemModel::layoutChanged);
+        QSignalSpy nightRemoved(nightRows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy morningReset(tables().at(0)->model(), &QAbstractItemModel::modelReset);
+
+        // Newer than every sale shown, so every sale's index moves by one.
+        insert(screenSale("m2", "m2", "M-02", QTime(9, 55), 2000, "cash", morning));
+        Q_EMIT m_sync->onSyncComplete();
+        QTRY_COMPARE(rowOf(tables().at(0), QStringLiteral("M-02")), 0);
+        QCOMPARE(morningReset.size(), 1);
+        QCOMPARE(nightReset.size(), 0);
+        QCOMPARE(nightLayout.size(), 0);
+        QCOMPARE(nightRemoved.size(), 0);
+        QCOMPARE(tables().at(1), nightTable);
+        clickAt(nightTable, rowOf(nightTable, QStringLiteral("N-01")), HistoryTableModel::Customer);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().id, QStringLiteral("n1"));
+
+        // Opening a split lays out its own card only.
+        clickAt(nightTable, rowOf(nightTable, QStringLiteral("N-02")), HistoryTableModel::Actions,
+            &HistoryRowDelegate::arrowRect);
+        QTRY_COMPARE(nightRows->rowCount(), 4);
+        QCOMPARE(morningReset.size(), 1);
+        // A sale voided elsewhere reads anew in its row.
+        QVERIFY(db().database()->execScript("UPDATE transactions SET status = 'voided' WHERE id = 'n1'"));
+        Q_EMIT m_sync->onSyncComplete();
+        QTRY_COMPARE(
+            nightRows->index(rowOf(nightTable, QStringLiteral("N-01")), HistoryTableModel::Status).data().toString(),
+            QStringLiteral("VOID"));
+        QCOMPARE(morningReset.size(), 1);
     }
 
     // A tap on a row opens the sale; its print icon reprints it as a copy.
