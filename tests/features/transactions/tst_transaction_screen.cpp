@@ -442,8 +442,12 @@ private Q_SLOTS:
         Transaction late = screenSale("n1", "n1", "N-01", QTime(1, 0), 950, "cash", night);
         late.paidAt = QDateTime(kHistoryNow.date(), QTime(8, 10));
         insert(late);
-        insert(screenSale("n2", "o-n2", "N-02-S1", QTime(0, 30), 500, "cash", night));
-        insert(screenSale("n3", "o-n2", "N-02-S2", QTime(0, 31), 700, "qris_1", night));
+        for (const auto &[id, number, at] :
+            { std::tuple("n2", "N-02-S1", QTime(0, 30)), std::tuple("n3", "N-02-S2", QTime(0, 31)) }) {
+            Transaction part = screenSale(id, "o-n2", number, at, 500, "cash", night);
+            part.paidAt = QDateTime(kHistoryNow.date(), QTime(8, 20));
+            insert(part);
+        }
         openScreen();
         QCOMPARE(tables().size(), 2);
         QTableView *nightTable = tables().at(1);
