@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -150,6 +151,17 @@ struct DeviceLinesCursor
         }
         return number(out);
     }
+    // An id field: none for null, else its text or, for a value of another
+    // type, an empty text.
+    bool idField(std::optional<std::string_view> &out)
+    {
+        if (isNext('n')) {
+            out.reset();
+            return literal("null");
+        }
+        out.emplace();
+        return isNext('"') ? string(*out) : skipValue(2);
+    }
     // One line; a key given twice counts with its last value, as the
     // general reader keeps it.
     bool line(DeviceSaleLines::Line &out)
@@ -158,17 +170,21 @@ struct DeviceLinesCursor
             return false;
         if (take('}'))
             return true;
+        std::optional<std::string_view> id;
+        std::optional<std::string_view> idAlias;
         do {
             std::string_view key;
             if (!string(key) || !take(':'))
                 return false;
             bool read = false;
             if (key == "productId") {
-                out.productId = {};
-                read = isNext('"') ? string(out.productId) : skipValue(2);
+                read = idField(id);
+            } else if (key == "product_id") {
+                read = idField(idAlias);
             } else if (key == "productName") {
                 out.productName = {};
-                read = isNext('n') ? literal("null") : string(out.productName);
+                out.named = !isNext('n');
+                read = out.named ? string(out.productName) : literal("null");
             } else if (key == "quantity") {
                 read = amount(out.quantity, 1);
             } else if (key == "price") {
@@ -179,6 +195,8 @@ struct DeviceLinesCursor
             if (!read)
                 return false;
         } while (take(','));
+        out.productId = id.value_or(std::string_view());
+        out.keptId = id ? *id : idAlias.value_or(std::string_view());
         return take('}');
     }
 };

@@ -4,9 +4,10 @@
 #include <vector>
 
 // The four fields of each line of a stored `items` text that the device
-// report counts (product id, name, quantity, unit price), read straight from
-// the bytes: a month is thousands of sales, and building every field of
-// every line (SaleJsonScanner) costs more than the query that read them.
+// report and the dashboard count (product id, name, quantity, unit price),
+// read straight from the bytes: a month is thousands of sales, and building
+// every field of every line (SaleJsonScanner) costs more than the query that
+// read them.
 //
 // It accepts only the plain form the till writes (an array of objects of
 // ASCII strings without escapes, simple numbers, literals, nested lists and
@@ -19,8 +20,15 @@ struct Line
 {
     // A text product id; empty when the line has none or one of another type.
     std::string_view productId;
+    // The id a Transaction read by the general reader carries
+    // (TransactionJson): "productId", else "product_id", a null counting as
+    // absent; empty unless that one is a text. It alone tells the line that
+    // carries the rest of a bill as SaleTakings tells it.
+    std::string_view keptId;
     // Empty when absent or null.
     std::string_view productName;
+    // A name, even "", was given (not absent, not null).
+    bool named = false;
     double quantity = 1;
     double price = 0;
 };

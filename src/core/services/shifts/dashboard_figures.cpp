@@ -1,15 +1,12 @@
 #include "services/shifts/dashboard_figures.h"
 
-#include "models/transaction_json.h"
 #include "services/shifts/payment_split.h"
 #include "store/sales/sale_takings.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
-#include "utils/json_util.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -28,17 +25,6 @@ int digitsAt(const QString &text, int from, int count)
         value = value * 10 + c.digitValue();
     }
     return value;
-}
-
-// A quantity as a whole number of units; out-of-range values are held at the
-// int bounds rather than overflowing.
-int truncatedUnits(double quantity)
-{
-    if (!std::isfinite(quantity))
-        return 0;
-    const double whole = std::trunc(quantity);
-    constexpr double kMax = std::numeric_limits<int>::max();
-    return int(std::clamp(whole, -kMax, kMax));
 }
 
 } // namespace
@@ -78,25 +64,14 @@ std::optional<StoredTime> readStoredTime(const std::optional<QString> &createdAt
     return StoredTime { time.date(), time.time().hour() };
 }
 
-Transaction saleOf(const SalesFiguresStore::DayRow &row)
-{
-    Transaction sale(QString(), QString(), QString(), QString(), QString(),
-        TransactionJson::decodeItems(row.items, QStringLiteral("dashboard")), 0, 0, row.grandTotal.value_or(0),
-        row.payments ? TransactionJson::decodePayments(row.payments, QStringLiteral("dashboard")) : QList<Payment>());
-    sale.status = row.status;
-    sale.refundedAmount = row.refundedAmount;
-    sale.refundedItems = row.refundedItems;
-    return sale;
-}
-
-void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly)
+void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly, DashboardSaleReader &reader)
 {
     if (row.grandTotalNotNumber)
         return;
     const std::optional<StoredTime> time = readStoredTime(row.paidAt);
     if (!time)
         return;
-    weekly[size_t(time->date.dayOfWeek() - 1)] += SaleTakings::kept(saleOf(row));
+    weekly[size_t(time->date.dayOfWeek() - 1)] += SaleTakings::kept(reader.read(row));
 }
 
 double maxWeekly(const std::array<double, 7> &weekly)
@@ -110,14 +85,17 @@ QString plateEmoji()
     return QString::fromUtf8("\xF0\x9F\x8D\xBD\xEF\xB8\x8F");
 }
 
+TodayTally::TodayTally(DashboardSaleReader::Readers readers) : m_reader(readers)
+{ }
+
 bool TodayTally::add(const SalesFiguresStore::DayRow &row)
 {
     if (row.grandTotalNotNumber)
         return false;
-    const Transaction kept = saleOf(row);
+    const Transaction &kept = m_reader.read(row);
     const double amount = SaleTakings::kept(kept);
     total += amount;
-    if (!SaleTakings::carriesBillRemainder(kept))
+    if (!m_reader.billRemainder())
         ++count;
 
     // The row's own split, then only the share it kept: a refund gives
@@ -125,8 +103,7 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
     PaymentSplit::Shares shares;
     PaymentSplit::Sale sale;
     sale.grandTotal = row.grandTotal.value_or(0);
-    if (row.payments)
-        sale.payments = row.payments->toUtf8();
+    sale.payments = row.payments;
     PaymentSplit::dashboard(sale, shares);
     const double settled = SaleTakings::settled(kept);
     const double ratio = settled > 0 && row.refundedAmount > 0 ? amount / settled : 1.0;
@@ -143,9 +120,12 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
     if (const std::optional<int> hour = outletHour(row.paidAt))
         hourly[QStringLiteral("%1:00").arg(*hour, 2, 10, QLatin1Char('0'))] += amount;
 
-    if (row.items)
-        addItems(*row.items);
-    takeBackRefunded(kept.refundedItems);
+    for (const DashboardSaleReader::Good &good : m_reader.goods()) {
+        ProductSum &sum = product(good.name);
+        sum.qty += good.units;
+        sum.revenue += good.units * good.price;
+    }
+    takeBackRefunded(row.refundedItems);
     return true;
 }
 
@@ -156,64 +136,34 @@ std::optional<int> TodayTally::outletHour(const std::optional<QString> &createdA
     const QDateTime time = m_times.parse(*createdAt);
     if (!time.isValid())
         return std::nullopt;
-    return DateFormatter::inOutletZone(time).time().hour();
+    // The outlet's clock keeps one offset all year (DateFormatter::
+    // inOutletZone); counted as a number, as a day's rows are thousands.
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 outletMs = time.toMSecsSinceEpoch() + qint64(DateFormatter::kOutletUtcOffsetSeconds) * 1000;
+    return int((outletMs % kDayMs + kDayMs) % kDayMs / (3600 * 1000));
+}
+
+TodayTally::ProductSum &TodayTally::product(std::string_view utf8Name)
+{
+    auto at = m_productAt.find(utf8Name);
+    if (at == m_productAt.end()) {
+        at = m_productAt.emplace(std::string(utf8Name), m_products.size()).first;
+        m_products.append({ QString::fromUtf8(utf8Name.data(), qsizetype(utf8Name.size())), 0, 0.0 });
+    }
+    return m_products[at->second];
 }
 
 void TodayTally::takeBackRefunded(const QList<TransactionItem> &refunded)
 {
     for (const TransactionItem &line : refunded) {
-        const auto found = std::find_if(
-            m_products.begin(), m_products.end(), [&line](const ProductSum &p) { return p.name == line.productName; });
-        if (found == m_products.end())
+        const QByteArray name = line.productName.toUtf8();
+        const auto found = m_productAt.find(std::string_view(name.constData(), size_t(name.size())));
+        if (found == m_productAt.end())
             continue;
-        const int units = truncatedUnits(line.quantity);
-        found->qty -= units;
-        found->revenue -= units * line.price;
-    }
-}
-
-void TodayTally::addItems(const QString &itemsText)
-{
-    const Result<OrderedJson> parsed = JsonUtil::parse(itemsText.toUtf8());
-    if (!parsed || !parsed->is_array())
-        return;
-    for (const OrderedJson &item : *parsed) {
-        if (!item.is_object())
-            return;
-        QString name = QStringLiteral("Unknown");
-        int qty = 1;
-        double price = 0;
-        // The rest of a bill paid in parts is money, not a product.
-        const auto idAt = item.find("productId");
-        if (idAt != item.end() && idAt->is_string()
-            && QString::fromStdString(idAt->get<std::string>()).startsWith(SaleTakings::kRemainderPrefix))
-            continue;
-        const auto nameAt = item.find("productName");
-        if (nameAt != item.end() && !nameAt->is_null()) {
-            if (!nameAt->is_string())
-                return;
-            name = QString::fromStdString(nameAt->get<std::string>());
-        }
-        const auto qtyAt = item.find("quantity");
-        if (qtyAt != item.end() && !qtyAt->is_null()) {
-            if (!qtyAt->is_number())
-                return;
-            qty = truncatedUnits(qtyAt->get<double>());
-        }
-        const auto priceAt = item.find("price");
-        if (priceAt != item.end() && !priceAt->is_null()) {
-            if (!priceAt->is_number())
-                return;
-            price = priceAt->get<double>();
-        }
-        auto found = std::find_if(
-            m_products.begin(), m_products.end(), [&name](const ProductSum &p) { return p.name == name; });
-        if (found == m_products.end()) {
-            m_products.append({ name, 0, 0.0 });
-            found = m_products.end() - 1;
-        }
-        found->qty += qty;
-        found->revenue += qty * price;
+        ProductSum &sum = m_products[found->second];
+        const int units = DashboardSaleReader::wholeUnits(line.quantity);
+        sum.qty -= units;
+        sum.revenue -= units * line.price;
     }
 }
 

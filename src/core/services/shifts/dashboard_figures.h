@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/transaction.h"
+#include "services/shifts/dashboard_sale_reader.h"
 #include "store/sales/sales_figures_store.h"
 #include "utils/iso_time.h"
 
@@ -10,7 +11,11 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 // One of today's best sellers on the owner's dashboard.
@@ -68,12 +73,9 @@ struct StoredTime
 };
 std::optional<StoredTime> readStoredTime(const std::optional<QString> &createdAt);
 
-// A paid row as the shared takings rules read it (SaleTakings).
-Transaction saleOf(const SalesFiguresStore::DayRow &row);
-
 // Adds what a paid sale of the week kept to its weekday; a row without a
 // readable time or whose total is no number is skipped.
-void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly);
+void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly, DashboardSaleReader &reader);
 
 // Today's paid sales, row by row: what they kept (the change of a cash
 // tender and what refunds gave back never count, a bill paid in parts is
@@ -82,6 +84,8 @@ void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &wee
 class TodayTally
 {
 public:
+    explicit TodayTally(DashboardSaleReader::Readers readers = DashboardSaleReader::Readers::Bytes);
+
     // Fails on a total that is no number: the load ends there.
     bool add(const SalesFiguresStore::DayRow &row);
     // The five products sold most by units; revenue does not rank.
@@ -95,17 +99,26 @@ public:
     QList<std::pair<QString, double>> labels;
 
 private:
-    void addItems(const QString &itemsText);
-    std::optional<int> outletHour(const std::optional<QString> &createdAt);
-    void takeBackRefunded(const QList<TransactionItem> &refunded);
-
     struct ProductSum
     {
         QString name;
         int qty = 0;
         double revenue = 0;
     };
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
+    };
+
+    std::optional<int> outletHour(const std::optional<QString> &createdAt);
+    ProductSum &product(std::string_view utf8Name);
+    void takeBackRefunded(const QList<TransactionItem> &refunded);
+
+    DashboardSaleReader m_reader;
+    // Products in the order first met, found by the name's UTF-8 bytes.
     QList<ProductSum> m_products;
+    std::unordered_map<std::string, qsizetype, NameHash, std::equal_to<>> m_productAt;
     IsoTime::ManyReader m_times; // a day's rows, thousands on a busy day
 };
 

@@ -78,11 +78,13 @@ Result<DashboardFigures> DashboardLoader::read(sql::Database &connection, const 
     figures.recentTransactions = std::move(recent).value();
 
     SalesFiguresStore store(connection);
-    auto week = store.paidBetweenRows(bounds.weekStart, bounds.weekEnd, SaleTakings::paidStatuses());
+    auto week = store.paidBetweenRows(
+        bounds.weekStart, bounds.weekEnd, SaleTakings::paidStatuses(), SalesFiguresStore::Lines::Skip);
     if (!week)
         return week.error();
+    DashboardSaleReader weekReader;
     for (const SalesFiguresStore::DayRow &row : *week)
-        DashboardFiguresRules::addWeekRow(row, figures.weeklySales);
+        DashboardFiguresRules::addWeekRow(row, figures.weeklySales, weekReader);
 
     auto today = store.paidBetweenRows(bounds.dayStart, bounds.dayEnd, SaleTakings::paidStatuses());
     if (!today)

@@ -6,6 +6,8 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
+#include <algorithm>
+
 namespace {
 
 // A money column holding text or bytes is damage, not a value.
@@ -125,11 +127,16 @@ Result<int> SalesFiguresStore::pendingUploadCount()
 }
 
 Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
-    const QString &from, const QString &to, const QStringList &statuses)
+    const QString &from, const QString &to, const QStringList &statuses, Lines lines)
 {
     auto opened = m_connection.open();
     if (!opened)
         return opened.error();
+    // A refund comes after its sale, so those of the range's sales are all
+    // recorded from its start on; a row's id is read only when there are any.
+    const auto refunds = SaleTakings::refundsSince(**opened, from);
+    if (!refunds)
+        return refunds.error();
     // One placeholder per status; the statuses themselves are bound.
     QByteArray marks;
     for (qsizetype i = 0; i < statuses.size(); ++i)
@@ -137,15 +144,15 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
     // A bill held overnight counts on the day it was paid. The expression is
     // written as idx_transactions_paid_or_created is, and "+status" keeps a
     // file without statistics off the status index, which visits every sale.
-    sql::Statement read = (*opened)->prepare(
-        "SELECT COALESCE(paidAt, createdAt), grandTotal, payments, items, status, id FROM transactions "
-        "WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? AND +status IN ("
+    sql::Statement read = (*opened)->prepare(QByteArray("SELECT COALESCE(paidAt, createdAt), grandTotal, payments, ")
+        + (lines == Lines::Read ? "items" : "NULL")
+        + ", status, id FROM transactions "
+          "WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? AND +status IN ("
         + marks + ")");
     read.bindAll(from, to);
     for (qsizetype i = 0; i < statuses.size(); ++i)
         read.bind(int(i) + 3, statuses[i]);
     QList<DayRow> rows;
-    QStringList ids;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         DayRow row;
@@ -154,25 +161,32 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
             row.grandTotalNotNumber = true;
         else
             row.grandTotal = read.optReal(1);
-        row.payments = read.optText(2);
-        row.items = read.optText(3);
-        row.status = read.optText(4).value_or(QStringLiteral("completed"));
-        const std::optional<QString> id = read.optText(5);
+        row.payments = utf8OrNull(read, 2);
+        if (!read.isNull(3)) {
+            const std::string_view items = read.textView(3);
+            row.items = QByteArray(items.data(), qsizetype(items.size()));
+        }
+        // The row has one of the statuses asked for (plain ASCII words): a
+        // shared copy of it spares a text for every row.
+        if (read.isNull(4)) {
+            row.status = QStringLiteral("completed");
+        } else {
+            const std::string_view status = read.textView(4);
+            const auto asked = std::find_if(statuses.cbegin(), statuses.cend(),
+                [status](const QString &s) { return QLatin1StringView(status.data(), qsizetype(status.size())) == s; });
+            row.status = asked != statuses.cend() ? *asked : read.text(4);
+        }
+        if (!refunds->isEmpty()) {
+            const auto found = refunds->constFind(read.optText(5).value_or(QString()));
+            if (found != refunds->constEnd()) {
+                row.refundedAmount = found->amount;
+                row.refundedItems = found->items;
+            }
+        }
         rows.append(std::move(row));
-        ids.append(id.value_or(QString()));
     }
     if (step == sql::Step::Error)
         return Error { read.errorText() };
-    const auto refunds = SaleTakings::refundsSince(**opened, from);
-    if (!refunds)
-        return refunds.error();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const auto found = refunds->constFind(ids[i]);
-        if (found == refunds->constEnd())
-            continue;
-        rows[i].refundedAmount = found->amount;
-        rows[i].refundedItems = found->items;
-    }
     return rows;
 }
 

@@ -49,8 +49,13 @@ public:
         std::optional<QString> paidAt;
         std::optional<double> grandTotal;
         bool grandTotalNotNumber = false;
-        std::optional<QString> payments;
-        std::optional<QString> items;
+        // UTF-8 as stored, a sequence that is not UTF-8 read as U+FFFD.
+        std::optional<QByteArray> payments;
+        // The stored bytes unchanged: thousands of lines a day are read
+        // straight from them, and a reader of a text outside the plain form
+        // takes it as a QString would (U+FFFD for a sequence not UTF-8).
+        // None when the read left the lines out.
+        std::optional<QByteArray> items;
         QString status = QStringLiteral("completed");
         // What its refunds gave back (their drawer entries).
         double refundedAmount = 0;
@@ -80,9 +85,14 @@ public:
     // Sales still waiting for their upload.
     Result<int> pendingUploadCount();
 
-    // Sales of one of `statuses` created in [from, to), bounds compared as
-    // stored ISO-8601 texts (idx_transactions_status_created picks the rows).
-    Result<QList<DayRow>> paidBetweenRows(const QString &from, const QString &to, const QStringList &statuses);
+    // Whether a read of paid rows brings their lines: what a sale kept is
+    // read from its payments alone, and the lines are most of its bytes.
+    enum class Lines { Read, Skip };
+    // Sales of one of `statuses` paid (else created) in [from, to), bounds
+    // compared as stored ISO-8601 texts (idx_transactions_paid_or_created
+    // picks the rows).
+    Result<QList<DayRow>> paidBetweenRows(
+        const QString &from, const QString &to, const QStringList &statuses, Lines lines = Lines::Read);
     Result<int> countCreatedBetween(const QString &from, const QString &to, const QString &status);
 
 private:

@@ -1,3 +1,6 @@
+#include "models/sale_json_scanner.h"
+#include "models/transaction_json.h"
+#include "services/reports/device_sale_lines.h"
 #include "services/shifts/dashboard_figures.h"
 #include "services/shifts/dashboard_loader.h"
 #include "services/shifts/dashboard_screen_rules.h"
@@ -34,6 +37,23 @@ QString dashLabels(const QList<std::pair<QString, double>> &labels)
     for (const auto &[label, amount] : labels)
         out << QStringLiteral("%1=%2").arg(label, QString::number(amount, 'f', 0));
     return out.join(QLatin1Char(' '));
+}
+
+// Every figure a tally holds, to the rupiah and beyond.
+QString dashTallyText(const DashboardFiguresRules::TodayTally &tally)
+{
+    QStringList out { QStringLiteral("total=%1 count=%2 cash=%3 nonCash=%4")
+                          .arg(tally.total, 0, 'f', 6)
+                          .arg(tally.count)
+                          .arg(tally.cash, 0, 'f', 6)
+                          .arg(tally.nonCash, 0, 'f', 6) };
+    for (const auto &[label, amount] : tally.labels)
+        out << QStringLiteral("label %1=%2").arg(label).arg(amount, 0, 'f', 6);
+    for (auto it = tally.hourly.cbegin(); it != tally.hourly.cend(); ++it)
+        out << QStringLiteral("hour %1=%2").arg(it.key()).arg(it.value(), 0, 'f', 6);
+    for (const DashboardTopProduct &p : tally.topProducts())
+        out << QStringLiteral("product %1 x%2 %3").arg(p.name).arg(p.qty).arg(p.revenue, 0, 'f', 6);
+    return out.join(QLatin1Char('\n'));
 }
 
 // One load through the real worker read, awaited.
@@ -137,7 +157,7 @@ private Q_SLOTS:
         row.paidAt = QStringLiteral("2025-01-08T10:00:00.000");
         row.grandTotal = total;
         if (!payments.isNull())
-            row.payments = payments.toString();
+            row.payments = payments.toString().toUtf8();
         DashboardFiguresRules::TodayTally tally;
         QVERIFY(tally.add(row));
         QTEST(tally.cash, "cash");
@@ -171,7 +191,7 @@ private Q_SLOTS:
         QFETCH(QString, items);
         SalesFiguresStore::DayRow row;
         row.grandTotal = 1000;
-        row.items = items;
+        row.items = items.toUtf8();
         DashboardFiguresRules::TodayTally tally;
         QVERIFY(tally.add(row));
         QStringList out;
@@ -180,6 +200,156 @@ private Q_SLOTS:
             out << QStringLiteral("%1 x%2 %3").arg(p.name).arg(p.qty).arg(QString::number(p.revenue, 'f', 0));
         }
         QTEST(out.join(QStringLiteral(" | ")), "expected");
+    }
+
+    // The byte readers count each row exactly as the general reader does:
+    // every figure of the day and the week, one tricky row at a time after
+    // an ordinary sale (whose products a later row adds to or gives back).
+    // `plain` rows are in the form the byte readers take, so the two paths
+    // really differ; the others fall back to the general reader.
+    void byteReadersAgreeWithTheGeneralReader_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QVariant>("payments");
+        QTest::addColumn<QVariant>("items");
+        QTest::addColumn<double>("refunded");
+        QTest::addColumn<QString>("refundedItems");
+        QTest::addColumn<bool>("plain");
+
+        const QString nasi = R"([{"productId":"p1","productName":"Nasi","quantity":2,"price":10000,"total":20000,)"
+                             R"("extras":[{"id":"x1","name":"Keju","price":2000}],"notes":null},)"
+                             R"({"productId":"p2","productName":"Es Teh","quantity":1,"price":5000}])";
+        const QString rest = R"([{"productId":"split-sisa-o1","productName":"Sisa","quantity":1,"price":15000}])";
+        QTest::newRow("cash with change") << "completed" << 25000.0
+                                          << QVariant(R"([{"method":"cash","amount":50000,"methodLabel":"Tunai",)"
+                                                      R"("applied_amount":25000,"change_amount":25000}])")
+                                          << QVariant(nasi) << 0.0 << "" << true;
+        QTest::newRow("payments before applied amounts")
+            << "completed" << 25000.0
+            << QVariant(R"([{"method":"cash","amount":50000},{"method":"qris_1","amount":1}])") << QVariant(nasi) << 0.0
+            << "" << true;
+        QTest::newRow("first part of a split bill")
+            << "partial" << 35000.0 << QVariant(R"([{"method":"cash","amount":20000,"applied_amount":20000}])")
+            << QVariant(nasi) << 0.0 << "" << true;
+        QTest::newRow("rest of a split bill")
+            << "completed" << 15000.0
+            << QVariant(R"([{"method":"qris_1","amount":15000,"methodLabel":"QRIS","applied_amount":15000}])")
+            << QVariant(rest) << 0.0 << "" << true;
+        QTest::newRow("rest under the other id key")
+            << "completed" << 15000.0 << QVariant(R"([{"method":"qris_1","amount":15000}])")
+            << QVariant(R"([{"product_id":"split-sisa-o1","productName":"Sisa","price":15000}])") << 0.0 << "" << true;
+        QTest::newRow("rest under the other id key, the first null")
+            << "completed" << 15000.0 << QVariant(R"([{"method":"qris_1","amount":15000}])")
+            << QVariant(R"([{"productId":null,"product_id":"split-sisa-o1","price":15000}])") << 0.0 << "" << true;
+        QTest::newRow("an id of another type hides the other key")
+            << "completed" << 15000.0 << QVariant(R"([{"method":"qris_1","amount":15000}])")
+            << QVariant(R"([{"productId":7,"product_id":"split-sisa-o1","productName":"Sisa","price":15000}])") << 0.0
+            << "" << true;
+        QTest::newRow("refund of a split bill's first part")
+            << "partial" << 35000.0 << QVariant(R"([{"method":"cash","amount":20000,"applied_amount":20000}])")
+            << QVariant(nasi) << 14286.0 << R"([{"productName":"Nasi","quantity":1,"price":10000}])" << true;
+        QTest::newRow("refund of a split bill's rest")
+            << "partial_refund" << 15000.0 << QVariant(R"([{"method":"qris_1","amount":15000,"applied_amount":15000}])")
+            << QVariant(rest) << 10714.0 << "" << true;
+        QTest::newRow("refunded in part")
+            << "partial_refund" << 25000.0
+            << QVariant(R"([{"method":"cash","amount":10000,"applied_amount":10000},)"
+                        R"({"method":"qris_1","amount":15000,"methodLabel":"QRIS BCA","applied_amount":15000}])")
+            << QVariant(nasi) << 10000.0 << R"([{"productName":"Es Teh","quantity":1,"price":5000}])" << true;
+        QTest::newRow("refunded whole") << "refunded" << 25000.0 << QVariant(R"([{"method":"cash","amount":25000}])")
+                                        << QVariant(nasi) << 25000.0 << "" << true;
+        QTest::newRow("names empty, null or twice")
+            << "completed" << 8000.0 << QVariant(R"([{"method":"cash","amount":8000}])")
+            << QVariant(R"([{"productName":"","price":1000},{"productName":null,"quantity":null,"price":null},)"
+                        R"({"productName":"A","productName":"Nasi","quantity":3.9,"price":2000}])")
+            << 0.0 << "" << true;
+        QTest::newRow("quantities beyond the int range")
+            << "completed" << 1000.0 << QVariant(R"([{"method":"cash","amount":1000}])")
+            << QVariant(R"([{"productName":"Kopi","quantity":999999999999999,"price":1},)"
+                        R"({"productName":"Teh","quantity":-999999999999999,"price":1}])")
+            << 0.0 << "" << true;
+        QTest::newRow("no payments value, no lines")
+            << "completed" << 12000.0 << QVariant() << QVariant() << 0.0 << "" << true;
+        QTest::newRow("empty lists") << "completed" << 12000.0 << QVariant("[]") << QVariant("[]") << 0.0 << "" << true;
+        QTest::newRow("corrupt lines") << "completed" << 12000.0 << QVariant(R"([{"method":"cash","amount":12000}])")
+                                       << QVariant("[{\"productName\":\"Nasi\",\"quantity\":2},{\"productNa") << 0.0
+                                       << "" << false;
+        QTest::newRow("corrupt payments")
+            << "completed" << 12000.0 << QVariant("not json") << QVariant(nasi) << 0.0 << "" << false;
+        QTest::newRow("a payment of the wrong type")
+            << "completed" << 12000.0 << QVariant(R"([{"method":"cash","amount":"12000"}])") << QVariant(nasi) << 0.0
+            << "" << false;
+        QTest::newRow("a quantity as text")
+            << "completed" << 12000.0 << QVariant(R"([{"method":"cash","amount":12000}])")
+            << QVariant(R"([{"productName":"Nasi","quantity":1,"price":10000},{"productName":"Teh","quantity":"2"}])")
+            << 0.0 << "" << false;
+        QTest::newRow("a name beyond ASCII")
+            << "completed" << 18000.0 << QVariant(R"([{"method":"cash","amount":18000}])")
+            << QVariant(QString::fromUtf8(R"([{"productName":"Kopi Susu ☕","quantity":1,"price":18000}])")) << 0.0 << ""
+            << false;
+        QTest::newRow("bytes that are not UTF-8")
+            << "completed" << 18000.0 << QVariant(QByteArray("[{\"method\":\"cash\",\"amount\":18000}]"))
+            << QVariant(QByteArray("[{\"productName\":\"Caf\xe9\",\"quantity\":1,\"price\":18000}]")) << 0.0 << ""
+            << false;
+    }
+    void byteReadersAgreeWithTheGeneralReader()
+    {
+        QFETCH(QString, status);
+        QFETCH(double, total);
+        QFETCH(QVariant, payments);
+        QFETCH(QVariant, items);
+        QFETCH(double, refunded);
+        QFETCH(QString, refundedItems);
+        QFETCH(bool, plain);
+
+        SalesFiguresStore::DayRow ordinary;
+        ordinary.paidAt = QStringLiteral("2025-01-08T09:00:00.000");
+        ordinary.grandTotal = 30000;
+        ordinary.payments = QByteArray(R"([{"method":"cash","amount":30000}])");
+        ordinary.items = QByteArray(R"([{"productName":"Nasi","quantity":1,"price":10000},)"
+                                    R"({"productName":"Es Teh","quantity":4,"price":5000}])");
+        SalesFiguresStore::DayRow row;
+        row.paidAt = QStringLiteral("2025-01-08T13:00:00.000");
+        row.status = status;
+        row.grandTotal = total;
+        const auto bytes = [](const QVariant &value) {
+            return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        };
+        if (!payments.isNull())
+            row.payments = QString::fromUtf8(bytes(payments)).toUtf8();
+        if (!items.isNull())
+            row.items = bytes(items);
+        row.refundedAmount = refunded;
+        if (!refundedItems.isEmpty())
+            row.refundedItems = TransactionJson::decodeItems(refundedItems, QStringLiteral("test"));
+
+        if (plain) {
+            // Else the case would compare the general reader with itself.
+            std::vector<DeviceSaleLines::Line> lines;
+            QVERIFY(!row.items
+                || DeviceSaleLines::read(std::string_view(row.items->constData(), row.items->size()), lines));
+            QVERIFY(!row.payments
+                || SaleJsonScanner::payments(std::string_view(row.payments->constData(), row.payments->size())));
+        }
+
+        using Readers = DashboardSaleReader::Readers;
+        DashboardFiguresRules::TodayTally bytesTally(Readers::Bytes);
+        DashboardFiguresRules::TodayTally generalTally(Readers::General);
+        std::array<double, 7> bytesWeek {};
+        std::array<double, 7> generalWeek {};
+        DashboardSaleReader bytesReader(Readers::Bytes);
+        DashboardSaleReader generalReader(Readers::General);
+        for (const SalesFiguresStore::DayRow *each : { &ordinary, &row }) {
+            QVERIFY(bytesTally.add(*each));
+            QVERIFY(generalTally.add(*each));
+            DashboardFiguresRules::addWeekRow(*each, bytesWeek, bytesReader);
+            DashboardFiguresRules::addWeekRow(*each, generalWeek, generalReader);
+        }
+        QCOMPARE(dashTallyText(bytesTally), dashTallyText(generalTally));
+        QCOMPARE(bytesWeek, generalWeek);
+        // The week counts what today counts.
+        QCOMPARE(bytesWeek[2], bytesTally.total);
     }
 
     // On a till set to UTC the day's sales still fall into the outlet's
@@ -277,7 +447,8 @@ private Q_SLOTS:
         SalesFiguresStore::DayRow row;
         row.paidAt = QStringLiteral("2025-01-08T10:00:00.000");
         row.grandTotalNotNumber = true;
-        DashboardFiguresRules::addWeekRow(row, weekly);
+        DashboardSaleReader reader;
+        DashboardFiguresRules::addWeekRow(row, weekly, reader);
         QCOMPARE(weekly[2], 0.0);
     }
 
