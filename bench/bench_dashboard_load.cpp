@@ -1,6 +1,7 @@
 // One dashboard load in a till of 36,000 sales over 90 days, 400 of them
 // today (about 2 KB of JSON each): the whole read on a read-only connection
-// with its figures, against the bare SELECTs of the same rows; and what the
+// with its figures, against the bare SELECTs of its own statements (same
+// rows, same columns read as the same types); and what the
 // UI thread does with a finished load (the page brought up to date from the figures).
 // Each reports its p95 over the runs.
 #include "features/dashboard/dashboard_screen.h"
@@ -43,10 +44,20 @@ QString dashBenchItems()
     return QLatin1Char('[') + lines.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// One statement of the bare baseline, its bound values and how each column
+// is read ('t' text bytes, 'd' a double, 'i' an integer; none: every column
+// as text).
+struct DashBareRead
+{
+    QByteArray sql;
+    QStringList binds;
+    QByteArray kinds;
+};
+
 struct DashFixture : BenchScratchDatabase
 {
     DashboardFiguresRules::Bounds bounds;
-    std::vector<QByteArray> bareTexts;
+    std::vector<DashBareRead> bareReads;
 
     DashFixture() : BenchScratchDatabase(QStringLiteral("*.debug=false"), kDashNow)
     {
@@ -72,18 +83,23 @@ struct DashFixture : BenchScratchDatabase
         }
         (void)tx.commit();
         (void)db->execScript("ANALYZE");
-        const QByteArray day = "'" + bounds.dayStart.toUtf8() + "' AND createdAt < '" + bounds.dayEnd.toUtf8() + "'";
-        const QByteArray week = "'" + bounds.weekStart.toUtf8() + "' AND createdAt < '" + bounds.weekEnd.toUtf8() + "'";
-        bareTexts = {
-            "SELECT * FROM transactions ORDER BY createdAt DESC LIMIT 200",
-            "SELECT SUM(grandTotal) FROM transactions WHERE createdAt >= '" + bounds.dayStart.toUtf8()
-                + "' AND status = 'completed'",
-            "SELECT COUNT(*) FROM transactions WHERE createdAt >= '" + bounds.dayStart.toUtf8()
-                + "' AND status = 'completed'",
-            "SELECT createdAt, grandTotal FROM transactions WHERE createdAt >= " + week + " AND status = 'completed'",
-            "SELECT createdAt, grandTotal, payments, items FROM transactions WHERE createdAt >= " + day
-                + " AND status = 'completed'",
-            "SELECT COUNT(id) FROM transactions WHERE createdAt >= " + day + " AND status = 'voided'",
+        // The code's own statements, bound alike, every column read as the
+        // type the code reads it as.
+        const QByteArray refunds = "SELECT sale_id, amount, refund_items FROM cash_register_entries "
+                                   "WHERE type = 'refund' AND sale_id IS NOT NULL AND createdAt >= ?";
+        const QByteArray paid = "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND "
+                                "COALESCE(paidAt, createdAt) < ? AND +status IN (?, ?, ?)";
+        const QStringList paidStatuses { "completed", "partial", "partial_refund" };
+        bareReads = {
+            { "SELECT * FROM transactions ORDER BY createdAt DESC LIMIT 200 OFFSET 0", {}, {} },
+            { refunds, { bounds.weekStart }, "tdt" },
+            { "SELECT COALESCE(paidAt, createdAt), grandTotal, payments, status, id " + paid,
+                QStringList { bounds.weekStart, bounds.weekEnd } + paidStatuses, "tdttt" },
+            { refunds, { bounds.dayStart }, "tdt" },
+            { "SELECT COALESCE(paidAt, createdAt), grandTotal, payments, items, status, id " + paid,
+                QStringList { bounds.dayStart, bounds.dayEnd } + paidStatuses, "tdtttt" },
+            { "SELECT COUNT(id) FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status = ?",
+                { bounds.dayStart, bounds.dayEnd, "voided" }, "i" },
         };
     }
 };
@@ -130,16 +146,37 @@ void BM_DashboardRead(benchmark::State &state)
 void BM_DashboardBareReads(benchmark::State &state)
 {
     DashFixture &f = dashFixture();
-    std::vector<const char *> texts;
-    for (const QByteArray &text : f.bareTexts)
-        texts.push_back(text.constData());
     std::vector<qint64> nanos;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         sql::Database connection;
         (void)connection.openReadOnly(f.local->filePath());
-        readBareSelects(connection, texts);
+        for (const DashBareRead &read : f.bareReads) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(connection.handle(), read.sql.constData(), -1, &stmt, nullptr);
+            for (int i = 0; i < read.binds.size(); ++i) {
+                const QByteArray value = read.binds[i].toUtf8();
+                sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            }
+            if (read.kinds.isEmpty()) {
+                readEveryRow(stmt);
+            } else {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    for (int c = 0; c < read.kinds.size(); ++c) {
+                        if (read.kinds[c] == 'd') {
+                            benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                        } else if (read.kinds[c] == 'i') {
+                            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+                        } else {
+                            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                            benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                        }
+                    }
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
         nanos.push_back(timer.nsecsElapsed());
     }
     reportP95(state, nanos);

@@ -129,7 +129,9 @@ struct DeviceFixture : BenchScratchDatabase
         const QString monthLower = DeviceSalesReport::boundText(first);
         monthReads = {
             { refunds, { monthLower }, "tdt" },
-            { saleColumns + "createdAt >= ? AND createdAt < ? AND status IN (?, ?, ?)",
+            { saleColumns
+                    + "COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? "
+                      "AND +status IN (?, ?, ?)",
                 { QString(), monthLower, DeviceSalesReport::boundText(first.addMonths(1)), "completed", "partial",
                     "partial_refund" },
                 saleKinds },

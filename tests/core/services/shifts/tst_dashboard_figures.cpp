@@ -329,8 +329,8 @@ private Q_SLOTS:
             << "completed" << 12000.0 << QVariant() << QVariant() << 0.0 << "" << true;
         QTest::newRow("empty lists") << "completed" << 12000.0 << QVariant("[]") << QVariant("[]") << 0.0 << "" << true;
         QTest::newRow("corrupt lines") << "completed" << 12000.0 << QVariant(R"([{"method":"cash","amount":12000}])")
-                                       << QVariant("[{\"productName\":\"Nasi\",\"quantity\":2},{\"productNa") << 0.0 << ""
-                                       << false;
+                                       << QVariant("[{\"productName\":\"Nasi\",\"quantity\":2},{\"productNa") << 0.0
+                                       << "" << false;
         QTest::newRow("corrupt payments")
             << "completed" << 12000.0 << QVariant("not json") << QVariant(nasi) << 0.0 << "" << false;
         QTest::newRow("a payment of the wrong type")
