@@ -139,13 +139,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("weekday");
 
         QTest::newRow("held yesterday, paid today")
-            << "2025-01-07T23:50:00.000" << "2025-01-08T00:10:00.000" << 25000.0 << QStringList { "00:00" } << 2;
-        QTest::newRow("held today, paid tomorrow")
-            << "2025-01-08T23:50:00.000" << "2025-01-09T00:10:00.000" << 0.0 << QStringList() << 3;
-        QTest::newRow("held last Sunday, paid on Monday")
-            << "2025-01-05T23:50:00.000" << "2025-01-06T00:10:00.000" << 0.0 << QStringList() << 0;
-        QTest::newRow("held on Sunday, paid the next week")
-            << "2025-01-12T23:50:00.000" << "2025-01-13T00:10:00.000" << 0.0 << QStringList() << -1;
+            << "2025-01-07T23:50:00.000"
+            << "2025-01-08T00:10:00.000" << 25000.0 << QStringList { "00:00" } << 2;
+        QTest::newRow("held today, paid tomorrow") << "2025-01-08T23:50:00.000"
+                                                   << "2025-01-09T00:10:00.000" << 0.0 << QStringList() << 3;
+        QTest::newRow("held last Sunday, paid on Monday") << "2025-01-05T23:50:00.000"
+                                                          << "2025-01-06T00:10:00.000" << 0.0 << QStringList() << 0;
+        QTest::newRow("held on Sunday, paid the next week") << "2025-01-12T23:50:00.000"
+                                                            << "2025-01-13T00:10:00.000" << 0.0 << QStringList() << -1;
     }
     void heldOvernightCountsOnTheDayPaid()
     {
