@@ -195,13 +195,22 @@ public:
         const Result<void> closed = await(m_till.closing().close(*m_closing, print, counted));
         if (!closed)
             return note(QStringLiteral("close: ") + closed.errorMessage());
-        QCoro::waitFor(m_till.rig().parts().sync.triggerPushNow());
-        m_till.rig().settle();
-        const auto sent = m_till.rig().standIn().requests("POST", QStringLiteral("/shifts"));
-        if (sent.isEmpty())
-            return note(QStringLiteral("no shift was uploaded"));
-        const Result<OrderedJson> body = JsonUtil::parse(sent.last().body);
-        if (!body || !body->is_object())
+        // A push already running when the shift closed leaves the closed shift
+        // to the next one, as the till's own timer would.
+        Result<OrderedJson> body = Result<OrderedJson>::failure(QStringLiteral("no shift was uploaded"));
+        for (int push = 0; push < 5; ++push) {
+            QCoro::waitFor(m_till.rig().parts().sync.triggerPushNow());
+            m_till.rig().settle();
+            const auto sent = m_till.rig().standIn().requests("POST", QStringLiteral("/shifts"));
+            if (sent.isEmpty())
+                continue;
+            body = JsonUtil::parse(sent.last().body);
+            if (body && body->is_object() && body->contains("end_time") && !(*body)["end_time"].is_null())
+                break;
+        }
+        if (!body)
+            return note(body.errorMessage());
+        if (!body->is_object())
             return note(QStringLiteral("the uploaded shift is no JSON object"));
         for (const char *key : { "starting_cash", "expected_cash", "actual_cash", "difference", "total_sales",
                  "total_cash", "total_non_cash", "total_discount", "total_transactions" }) {
