@@ -71,7 +71,6 @@ struct DashFixture : BenchScratchDatabase
             (void)insert.exec();
         }
         (void)tx.commit();
-        (void)db->execScript("ANALYZE");
         const QByteArray day = "'" + bounds.dayStart.toUtf8() + "' AND createdAt < '" + bounds.dayEnd.toUtf8() + "'";
         const QByteArray week = "'" + bounds.weekStart.toUtf8() + "' AND createdAt < '" + bounds.weekEnd.toUtf8() + "'";
         bareTexts = {
