@@ -161,7 +161,7 @@ private Q_SLOTS:
                 const QVariantMap shapeless { { "kpi", QVariantList { 1 } } };
                 return summaryGated(&gate, shapeless);
             }
-            return summaryAnswer({ { "kpi", QVariantMap { { "revenue", 5000.0 } } } });
+            return summaryAnswer(QVariantMap { { "kpi", QVariantMap { { "revenue", 5000.0 } } } });
         };
         auto made = screen(with);
         QVERIFY(QTest::qWaitForWindowActive(made.get()));
