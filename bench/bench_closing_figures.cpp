@@ -92,7 +92,6 @@ struct Fixture : BenchScratchDatabase
             (void)insert.exec();
         }
         (void)tx.commit();
-        (void)db->execScript("ANALYZE");
 
         sql::Statement plan
             = db->prepare("EXPLAIN QUERY PLAN SELECT status FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? "

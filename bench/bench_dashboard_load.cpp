@@ -82,7 +82,6 @@ struct DashFixture : BenchScratchDatabase
             (void)insert.exec();
         }
         (void)tx.commit();
-        (void)db->execScript("ANALYZE");
         // The code's own statements, bound alike, every column read as the
         // type the code reads it as.
         const QByteArray refunds = "SELECT sale_id, amount, refund_items FROM cash_register_entries "

@@ -148,7 +148,6 @@ struct Fixture : BenchScratchDatabase
             (void)insert.exec();
         }
         (void)tx.commit();
-        (void)db->execScript("ANALYZE");
     }
 
     void checkPlans()

@@ -1,7 +1,9 @@
-// The inventory table of one day: 100,000 older sales and 300 of today,
-// 5,000 products (a fifth kept in stock on the product, the rest through a
-// recipe) and 50 raw materials, counted as the page counts them, against
-// the bare SELECT of today's sales.
+// The inventory table of one day: 100,000 older sales (times the argument,
+// over the same 200 days) and 300 of today, 5,000 products (a fifth kept in
+// stock on the product, the rest through a recipe) and 50 raw materials,
+// counted as the page counts them, against the bare SELECT of today's sales.
+// The file has no statistics, as a till's has not: the day's read must stay
+// flat however many older sales the table holds.
 #include "services/catalogue/inventory_counter.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
@@ -13,6 +15,9 @@
 #include "support/bench_stores.h"
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -38,8 +43,9 @@ QString inventorySaleItems(int sale)
 
 struct InventoryFixture : BenchScratchDatabase
 {
-    InventoryFixture() : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"))
+    explicit InventoryFixture(int scale) : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"))
     {
+        const int olderSales = kOlderSales * scale;
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT INTO categories (id, name, createdAt) VALUES ('c', 'Menu', '2026-01-01')").exec();
@@ -71,10 +77,10 @@ struct InventoryFixture : BenchScratchDatabase
             }
         }
         const QDateTime firstOlder = kInventoryNow.addDays(-200);
-        for (int s = 0; s < kOlderSales + kTodaysSales; ++s) {
-            const bool today = s >= kOlderSales;
-            const QDateTime at = today ? QDateTime(kInventoryNow.date(), QTime(8, 0)).addSecs((s - kOlderSales) * 60)
-                                       : firstOlder.addSecs(qint64(s) * 170);
+        for (int s = 0; s < olderSales + kTodaysSales; ++s) {
+            const bool today = s >= olderSales;
+            const QDateTime at = today ? QDateTime(kInventoryNow.date(), QTime(8, 0)).addSecs((s - olderSales) * 60)
+                                       : firstOlder.addMSecs(qint64(s) * 170000 / scale);
             const QString time = at.toString(Qt::ISODateWithMs);
             (void)db
                 ->prepare("INSERT INTO transactions (id, orderId, items, status, createdAt, paidAt) "
@@ -86,15 +92,18 @@ struct InventoryFixture : BenchScratchDatabase
     }
 };
 
-InventoryFixture &inventoryFixture()
+InventoryFixture &inventoryFixture(int scale)
 {
-    static InventoryFixture fixture;
-    return fixture;
+    static std::map<int, std::unique_ptr<InventoryFixture>> fixtures;
+    std::unique_ptr<InventoryFixture> &fixture = fixtures[scale];
+    if (!fixture)
+        fixture = std::make_unique<InventoryFixture>(scale);
+    return *fixture;
 }
 
 void BM_InventoryCount(benchmark::State &state)
 {
-    InventoryFixture &f = inventoryFixture();
+    InventoryFixture &f = inventoryFixture(int(state.range(0)));
     BenchCatalogueRecords records(*f.local);
     for (auto _ : state) {
         Result<QList<InventoryCounter::Line>> lines = records.inventoryLines(kInventoryNow);
@@ -106,17 +115,17 @@ void BM_InventoryCount(benchmark::State &state)
 
 void BM_InventoryBareSelectToday(benchmark::State &state)
 {
-    InventoryFixture &f = inventoryFixture();
+    InventoryFixture &f = inventoryFixture(int(state.range(0)));
     const QByteArray since = InventoryCounter::periodStart(kInventoryNow).toUtf8();
     const QByteArray text = "SELECT items FROM transactions WHERE COALESCE(paidAt, createdAt) >= '" + since
-        + "' AND status = 'completed'";
+        + "' AND +status = 'completed'";
     const char *const selects[] = { text.constData() };
     for (auto _ : state)
         readBareSelects(*f.local->database(), selects);
 }
 
-BENCHMARK(BM_InventoryCount)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventoryBareSelectToday)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryCount)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryBareSelectToday)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

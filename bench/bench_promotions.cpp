@@ -26,6 +26,8 @@ struct Fixture : BenchScratchDatabase
     {
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
+        // Every value above 0: the evaluator drops a promotion worth
+        // nothing, and every one of them is to be weighed.
         for (int i = 0; i < kPromos; ++i) {
             const bool perProduct = i % 2 == 0;
             const QString products = QStringLiteral("[\"p_%1\",\"p_%2\",\"p_%3\"]").arg(i % 80).arg(i % 60).arg(i % 40);
@@ -33,7 +35,7 @@ struct Fixture : BenchScratchDatabase
                 "INSERT INTO promos (id, name, type, value, minOrder, isActive, isAutomatic, scope, productId, "
                 "createdAt) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, 'x')");
             insert.bindAll(QStringLiteral("promo_%1").arg(i), QStringLiteral("Promo %1").arg(i),
-                QString(i % 3 == 0 ? "percent" : "nominal"), double(i % 3 == 0 ? i % 30 : i * 100),
+                QString(i % 3 == 0 ? "percent" : "nominal"), double(i % 3 == 0 ? 1 + i % 30 : i * 100),
                 double(perProduct ? i % 4 : i * 1000), i % 5 != 0 ? 1 : 0,
                 QString(perProduct ? "per_produk" : "per_transaksi"), perProduct ? QVariant(products) : QVariant());
             (void)insert.exec();

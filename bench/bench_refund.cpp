@@ -68,7 +68,6 @@ struct Fixture : BenchScratchDatabase
             (void)insert.exec();
         }
         (void)tx.commit();
-        (void)db->execScript("ANALYZE");
     }
 
     // A paid sale of one unit of each of the 30 products.

@@ -1,8 +1,9 @@
 // The on-device reports over a year of sales (100,000 completed sales of four
-// lines each) and over its last 30 days, through the report service (worker
-// thread, read-only connection, at most the newest 20,000 sales), against a
-// bare json_each aggregate of the same rows in the same file; then the CSV
-// and the PDF of 20,000 rows.
+// lines each, a busier year than the 80,000 a report must count in under a
+// second) and over its last 30 days, through the report service (worker
+// thread, read-only connection, every sale of the range), against a bare
+// json_each aggregate of the same rows in the same file; then the CSV and the
+// PDF of 20,000 rows.
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/reports/report_csv.h"
@@ -102,8 +103,8 @@ void BM_ReportSummary(benchmark::State &state)
         state, [&reports](QDate from, QDate to) { return reports.summary(from, to); }, int(state.range(0)));
 }
 
-// What SQLite alone takes to sum the lines of the newest 20,000 sales of the
-// range by product.
+// What SQLite alone takes to sum the lines of every sale of the range by
+// product.
 void BM_BareJsonEachProducts(benchmark::State &state)
 {
     reportFixture();
@@ -115,7 +116,7 @@ void BM_BareJsonEachProducts(benchmark::State &state)
     sqlite3_prepare_v2(db.handle(),
         "SELECT json_extract(j.value, '$.productName'), SUM(json_extract(j.value, '$.quantity')), "
         "SUM(json_extract(j.value, '$.total')) FROM (SELECT items FROM transactions WHERE createdAt >= ?1 AND "
-        "createdAt < ?2 ORDER BY createdAt DESC LIMIT 20000) t, json_each(t.items) j GROUP BY 1",
+        "createdAt < ?2 ORDER BY createdAt DESC) t, json_each(t.items) j GROUP BY 1",
         -1, &stmt, nullptr);
     for (auto _ : state) {
         sqlite3_bind_text(stmt, 1, from.constData(), -1, SQLITE_STATIC);
@@ -158,10 +159,12 @@ void BM_ReportPdf20000(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReportProducts)->Arg(365)->Arg(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportDaily)->Arg(365)->Arg(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportPayments)->Arg(365)->Arg(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportSummary)->Arg(365)->Arg(30)->Unit(benchmark::kMillisecond);
+// The reports run on a worker thread: the process's CPU time counts their
+// work where the waiting thread's would not.
+BENCHMARK(BM_ReportProducts)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportDaily)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportPayments)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportSummary)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJsonEachProducts)->Arg(365)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportCsv20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPdf20000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -93,7 +93,6 @@ struct HistoryFixture : BenchScratchDatabase
             (void)insert.exec();
         }
         (void)tx.commit();
-        (void)db->execScript("ANALYZE");
         from = kNow.addSecs(-qint64(HistoryFilters::kWindowDays) * 86400);
     }
 };

@@ -1,12 +1,14 @@
 #include "models/sale_json_scanner.h"
 
 #include "utils/iso_time.h"
+#include "utils/log.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <forward_list>
@@ -601,6 +603,19 @@ bool scannedInteger(const ScannedValue *value, std::optional<qint64> &out)
     return true;
 }
 
+// A held order's lines are stored with price 0 until they are priced at
+// payment; the line reads as the general reader reads it, with its log line.
+void logZeroPrice(const QString &productName, const ScannedValue &price)
+{
+    const bool integer = price.kind == ScannedValue::Kind::Integer;
+    const QString raw = integer      ? QStringLiteral("0")
+        : std::signbit(price.number) ? QStringLiteral("-0.0")
+                                     : QStringLiteral("0.0");
+    QIV_DEBUG("TransactionDao") << QStringLiteral("price=0 for item \"%1\", raw price value: %2 (%3)")
+                                       .arg(productName, raw,
+                                           integer ? QStringLiteral("int") : QStringLiteral("double"));
+}
+
 bool scanItem(
     SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
 {
@@ -634,9 +649,10 @@ bool scanItem(
         return false;
     item.productName = productName.value_or(QString());
     const ScannedValue *price = pickScanned(values, kPrice, kUnitPrice);
-    // A present price of 0 gets a log line from the general reader.
-    if (!scannedNumber(price, 0, item.price) || (price && item.price == 0))
+    if (!scannedNumber(price, 0, item.price))
         return false;
+    if (price && item.price == 0)
+        logZeroPrice(item.productName, *price);
     if (!scannedNumber(pickScanned(values, kQuantity), 1, item.quantity)
         || !scannedNumber(pickScanned(values, kTotal), 0, item.total)
         || !scannedText(pickScanned(values, kNotes), item.notes, memo)

@@ -69,15 +69,6 @@ ReportListScreen::ReportListScreen(const ReportConfig &config, Collaborators col
             .arg(QivTheme::hex(QivTheme::primary()), QivTheme::hex(ReportColours::bandIndigo())));
     column->addWidget(m_summary);
 
-    m_truncated = new QLabel(this);
-    m_truncated->setObjectName(QStringLiteral("reportTruncatedNotice"));
-    m_truncated->setWordWrap(true);
-    m_truncated->setStyleSheet(
-        QivTheme::css(QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid "
-                                     "@amberBorder; border-radius: @radiusChip;"
-                                     " padding: 8px 12px; font-size: @fontSm; }")));
-    column->addWidget(m_truncated);
-
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("reportBody"));
     auto *spinner = new QivSpinner(36, QivTheme::primary());
@@ -201,9 +192,6 @@ void ReportListScreen::refresh()
     m_summary->setVisible(shown && config.hasSummary());
     if (shown && config.hasSummary())
         m_summary->setText(config.summaryBuilder(m_state->data()));
-    const QString notice = shown ? ReportViewRules::truncationNotice(m_state->data()) : QString();
-    m_truncated->setText(notice);
-    m_truncated->setVisible(!notice.isEmpty());
 
     if (loading && m_shown) {
         // Out of sight behind the spinner from now on; dropped in a turn of

@@ -69,7 +69,6 @@ private:
     QVBoxLayout *m_stackedTitle = nullptr;
     QHBoxLayout *m_stackedControls = nullptr;
     QLabel *m_summary = nullptr;
-    QLabel *m_truncated = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_spinnerPage = nullptr;
     QWidget *m_errorPage = nullptr;

@@ -142,17 +142,6 @@ QWidget *ReportSummaryScreen::buildList()
     filter->setLabel(m_state->activePresetLabel());
     column->addWidget(filter, 0, Qt::AlignLeft);
 
-    const QString notice = ReportViewRules::truncationNotice(m_state->data());
-    if (!notice.isEmpty()) {
-        auto *truncated = new QLabel(notice, content);
-        truncated->setObjectName(QStringLiteral("reportTruncatedNotice"));
-        truncated->setWordWrap(true);
-        truncated->setStyleSheet(QivTheme::css(
-            QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder;"
-                           " border-radius: @radiusChip; padding: 8px 12px; font-size: @fontSm; }")));
-        column->addWidget(truncated);
-    }
-
     m_kpiGrid = new QWidget(content);
     m_kpiGrid->setObjectName(QStringLiteral("reportKpiGrid"));
     m_kpiGrid->installEventFilter(this);

@@ -36,7 +36,6 @@ bool ReportSummaryScreenState::take(const QVariantMap &result)
     Result<ReportSummaryRules::Parts> parts = ReportSummaryRules::parts(result);
     if (!parts)
         return false;
-    m_data = result;
     m_kpi = parts->kpi;
     m_payments = parts->payments;
     m_topProducts = parts->topProducts;

@@ -21,8 +21,6 @@ public:
     const QVariantList &payments() const { return m_payments; }
     const QVariantList &topProducts() const { return m_topProducts; }
     const QVariantList &dailyChart() const { return m_dailyChart; }
-    // The whole last good result, for its "truncated" mark.
-    const QVariantMap &data() const { return m_data; }
 
     qint64 kpiI(const QString &key) const;
     double kpiD(const QString &key) const;
@@ -35,7 +33,6 @@ protected:
 
 private:
     ReportConfig::Fetcher m_summary;
-    QVariantMap m_data;
     QVariantMap m_kpi;
     QVariantList m_payments;
     QVariantList m_topProducts;

@@ -91,7 +91,12 @@ private Q_SLOTS:
             << true;
         QTest::newRow("escaped key") << QByteArray("[{\"product\\u004eame\":\"A\"}]") << false;
         QTest::newRow("price as text") << QByteArray("[{\"productName\":\"A\",\"price\":\"12500\"}]") << false;
-        QTest::newRow("price zero is logged") << QByteArray("[{\"productName\":\"A\",\"price\":0}]") << false;
+        // A held order's lines carry price 0 until payment prices them.
+        QTest::newRow("held lines priced 0") << QByteArray(
+            "[{\"productId\":\"p1\",\"productName\":\"A\",\"quantity\":2,\"price\":0,\"total\":0},"
+            "{\"productName\":\"B\",\"price\":0.0,\"total\":0.0},{\"productName\":\"C\",\"price\":-0.0},"
+            "{\"productName\":\"D\",\"price\":null,\"unit_price\":0e5},{\"productName\":\"E\",\"price\":1}]")
+                                             << true;
         QTest::newRow("batch as a float") << QByteArray("[{\"batchNumber\":2.0}]") << false;
         QTest::newRow("name as a number") << QByteArray("[{\"productName\":12}]") << false;
         QTest::newRow("element not an object") << QByteArray("[{\"productName\":\"A\"},3]") << false;

@@ -400,13 +400,6 @@ private Q_SLOTS:
             settle(bars.get());
             shots.save(*bars, "bars" + suffix);
         }
-        const QVariantMap capped { { "items", listRows(12) }, { "truncated", true },
-            { "sales_in_range", qint64(23456) } };
-        auto truncated
-            = listScreen(listConfig([capped](QDate, QDate) { return listReady(capped); }, ReportChartType::Bar));
-        settle(truncated.get());
-        QVERIFY(listShows(truncated.get(), "reportTruncatedNotice"));
-        shots.save(*truncated, "truncated.png");
     }
 };
 

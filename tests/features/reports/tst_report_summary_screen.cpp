@@ -161,9 +161,7 @@ private Q_SLOTS:
                 const QVariantMap shapeless { { "kpi", QVariantList { 1 } } };
                 return summaryGated(&gate, shapeless);
             }
-            const QVariantMap capped { { "kpi", QVariantMap { { "revenue", 5000.0 } } }, { "truncated", true },
-                { "sales_in_range", qint64(20500) } };
-            return summaryAnswer(capped);
+            return summaryAnswer(QVariantMap { { "kpi", QVariantMap { { "revenue", 5000.0 } } } });
         };
         auto made = screen(with);
         QVERIFY(QTest::qWaitForWindowActive(made.get()));
@@ -186,11 +184,7 @@ private Q_SLOTS:
         QTRY_VERIFY(summaryShows(made.get(), "reportSummaryList"));
         QCOMPARE(calls, 2);
         QVERIFY(!summaryShows(made.get(), "reportErrorState"));
-        QCOMPARE(ScreenProbe::find<QLabel>(made.get(), "reportTruncatedNotice")->text(),
-            QStringLiteral("Hanya 20.000 transaksi terbaru yang dihitung dari 20.500 transaksi di periode ini. "
-                           "Persempit rentang tanggal."));
         QCOMPARE(summaryKpis(made.get()).at(1), QStringLiteral("Transaksi=0"));
-        ScreenshotFolder(*this).save(*made, "truncated.png");
     }
 };
 

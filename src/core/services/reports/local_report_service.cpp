@@ -130,11 +130,7 @@ Result<DeviceSalesReport::Monthly> readDeviceMonth(DeviceReportStore &store, con
 
 } // namespace
 
-LocalReportService::LocalReportService(QString databasePath) : LocalReportService(std::move(databasePath), Options {})
-{ }
-
-LocalReportService::LocalReportService(QString databasePath, Options options)
-    : m_databasePath(std::move(databasePath)), m_options(options)
+LocalReportService::LocalReportService(QString databasePath) : m_databasePath(std::move(databasePath))
 { }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::onWorker(Work work) const
@@ -145,25 +141,27 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::onWorker(Work work)
     return awaitReport(startReport(m_databasePath, std::move(work)));
 }
 
-QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(QDate from, QDate to, QStringList statuses,
-    std::function<Outcome(const QList<Transaction> &, ReportStore &)> compute) const
+QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(
+    QDate from, QDate to, QStringList statuses, std::function<Outcome(const SaleWalk &, ReportStore &)> compute) const
 {
-    const int limit = m_options.saleReadLimit;
     return onWorker(
-        [from, to, limit, statuses = std::move(statuses), compute = std::move(compute)](ReportStore &store) -> Outcome {
-            auto sales = store.salesPaidBetween(from, to, limit);
-            if (!sales)
-                return sales.error();
-            auto count = store.countSalesPaidBetween(from, to);
-            if (!count)
-                return count.error();
-            Outcome result = compute(ReportComputations::inRange(*sales, from, to, statuses), store);
-            if (!result)
-                return result;
-            QVariantMap map = std::move(result).value();
-            map.insert(QStringLiteral("truncated"), *count > sales->size());
-            map.insert(QStringLiteral("sales_in_range"), qint64(*count));
-            return map;
+        [from, to, statuses = std::move(statuses), compute = std::move(compute)](ReportStore &store) -> Outcome {
+            const QDateTime start = ReportComputations::rangeStart(from);
+            const QDateTime end = ReportComputations::rangeEnd(to);
+            std::optional<Error> failed;
+            const SaleWalk sales([&](const SaleWalk::Visit &visit) {
+                Result<void> read = store.eachSalePaidBetween(from, to, [&](const Transaction &sale) {
+                    if (ReportComputations::inRange(sale, start, end, statuses))
+                        visit(sale);
+                });
+                if (!read)
+                    failed = read.error();
+            });
+            Outcome result = compute(sales, store);
+            // Figures of a read that broke off would count part of the range.
+            if (failed)
+                return *failed;
+            return result;
         });
 }
 
@@ -171,7 +169,7 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
     QDate from, QDate to, std::optional<int> limit) const
 {
     return overSales(
-        from, to, SaleTakings::paidStatuses(), [limit](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+        from, to, SaleTakings::paidStatuses(), [limit](const SaleWalk &sales, ReportStore &store) -> Outcome {
             auto categories = store.categoryByProductName();
             if (!categories)
                 return categories.error();
@@ -181,54 +179,49 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::category(QDate from, QDate to) const
 {
-    return overSales(
-        from, to, SaleTakings::paidStatuses(), [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
-            auto categories = store.categoryByProductName();
-            if (!categories)
-                return categories.error();
-            return ReportComputations::category(sales, *categories);
-        });
+    return overSales(from, to, SaleTakings::paidStatuses(), [](const SaleWalk &sales, ReportStore &store) -> Outcome {
+        auto categories = store.categoryByProductName();
+        if (!categories)
+            return categories.error();
+        return ReportComputations::category(sales, *categories);
+    });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::extras(QDate from, QDate to) const
 {
     return overSales(from, to, SaleTakings::paidStatuses(),
-        [](const QList<Transaction> &sales, ReportStore &) { return ReportComputations::extras(sales); });
+        [](const SaleWalk &sales, ReportStore &) { return ReportComputations::extras(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::perCashier(QDate from, QDate to) const
 {
-    return overSales(
-        from, to, SaleTakings::paidStatuses(), [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
-            return ReportComputations::perCashier(sales);
-        });
+    return overSales(from, to, SaleTakings::paidStatuses(),
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::perCashier(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::daily(QDate from, QDate to) const
 {
     return overSales(from, to, SaleTakings::paidStatuses(),
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::daily(sales); });
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::daily(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::orderType(QDate from, QDate to) const
 {
     return overSales(from, to, SaleTakings::paidStatuses(),
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::orderType(sales); });
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::orderType(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::payments(QDate from, QDate to) const
 {
     return overSales(from, to, SaleTakings::paidStatuses(),
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::payments(sales); });
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::payments(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate from, QDate to) const
 {
     return overSales(from, to,
         { QStringLiteral("voided"), QStringLiteral("refunded"), QStringLiteral("partial_refund") },
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
-            return ReportComputations::voidRefund(sales);
-        });
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::voidRefund(sales); });
 }
 
 // Every paid sale rounded its own amount and earned or spent its own points:
@@ -236,20 +229,19 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate fr
 QCoro::Task<LocalReportService::Outcome> LocalReportService::rounding(QDate from, QDate to) const
 {
     return overSales(from, to, SaleTakings::paidStatuses(),
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::rounding(sales); });
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::rounding(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::points(QDate from, QDate to) const
 {
-    return overSales(
-        from, to, SaleTakings::paidStatuses(), [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
-            // The balance total is a side figure: the point logs stand even
-            // when the customers cannot be read.
-            auto active = store.customerPointsTotal();
-            if (!active)
-                QIV_DEBUG("Report") << "Customer points not read:" << active.errorMessage();
-            return ReportComputations::points(sales, active ? *active : 0);
-        });
+    return overSales(from, to, SaleTakings::paidStatuses(), [](const SaleWalk &sales, ReportStore &store) -> Outcome {
+        // The balance total is a side figure: the point logs stand even
+        // when the customers cannot be read.
+        auto active = store.customerPointsTotal();
+        if (!active)
+            QIV_DEBUG("Report") << "Customer points not read:" << active.errorMessage();
+        return ReportComputations::points(sales, active ? *active : 0);
+    });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::cashRegister(QDate from, QDate to) const
@@ -278,7 +270,7 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from,
     // One read serves the paid, voided and refunded figures alike.
     return overSales(from, to,
         SaleTakings::paidStatuses() + QStringList { QStringLiteral("voided"), QStringLiteral("refunded") },
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
+        [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
 }
 
 QCoro::Task<Result<DeviceSalesReport::Daily>> LocalReportService::deviceDaily(

@@ -2,6 +2,7 @@
 
 #include "models/transaction.h"
 #include "services/reports/device_sales_report.h"
+#include "services/reports/sale_walk.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -21,24 +22,16 @@ class ReportStore;
 // of its own, so a year of sales never stalls the screen; nothing is written
 // and nothing is kept between calls. A range runs from 00:00 of `from` up to
 // 00:00 after `to` (local time), that moment left out; a sale counts on the
-// day it was paid (ReportComputations::inRange).
-//
-// Reports built on sales read at most the newest saleReadLimit sales paid
-// in the range; their results also carry "truncated" (true when the range
-// held more) and "sales_in_range" (how many it held, any status), so a
-// screen can say that the oldest were left out.
+// day it was paid (ReportComputations::inRange). Every sale of the range
+// counts however many it holds: the reports fold each sale into their
+// figures as it is read (SaleWalk).
 class LocalReportService
 {
 public:
-    struct Options
-    {
-        int saleReadLimit = 20000;
-    };
     using Outcome = Result<QVariantMap>;
 
     // `databasePath` is the till's open database file.
     explicit LocalReportService(QString databasePath);
-    LocalReportService(QString databasePath, Options options);
 
     QCoro::Task<Outcome> products(QDate from, QDate to, std::optional<int> limit = std::nullopt) const;
     QCoro::Task<Outcome> category(QDate from, QDate to) const;
@@ -64,10 +57,9 @@ public:
 private:
     using Work = std::function<Outcome(ReportStore &)>;
     QCoro::Task<Outcome> onWorker(Work work) const;
-    // `compute` gets the sales of the range with one of `statuses`.
+    // `compute` walks the sales of the range with one of `statuses`.
     QCoro::Task<Outcome> overSales(QDate from, QDate to, QStringList statuses,
-        std::function<Outcome(const QList<Transaction> &, ReportStore &)> compute) const;
+        std::function<Outcome(const SaleWalk &, ReportStore &)> compute) const;
 
     QString m_databasePath;
-    Options m_options;
 };

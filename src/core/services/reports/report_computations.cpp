@@ -95,13 +95,21 @@ bool isAbsent(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// Rows by sale time, newest first; equal times keep their order.
-QList<Transaction> newestFirst(QList<Transaction> sales)
+// A listed sale with when it happened and what it adds to its total.
+struct TimedRow
 {
-    std::stable_sort(sales.begin(), sales.end(), [](const Transaction &a, const Transaction &b) {
-        return ReportComputations::saleTime(a) > ReportComputations::saleTime(b);
-    });
-    return sales;
+    QDateTime time;
+    QVariantMap row;
+    double amount = 0;
+    int count = 0;
+    bool voided = false;
+};
+
+// By sale time, newest first; equal times keep their order. The totals are
+// then summed in this order, the order the rows are shown in.
+void newestFirst(QList<TimedRow> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const TimedRow &a, const TimedRow &b) { return a.time > b.time; });
 }
 
 } // namespace
@@ -139,22 +147,38 @@ QString ReportComputations::rangeEndText(const QDate &to)
 QList<Transaction> ReportComputations::inRange(
     const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses)
 {
-    const QDateTime start = from.startOfDay();
-    const QDateTime end = to.addDays(1).startOfDay();
+    const QDateTime start = rangeStart(from);
+    const QDateTime end = rangeEnd(to);
     QList<Transaction> kept;
     for (const Transaction &sale : sales) {
-        const QDateTime time = saleTime(sale);
-        if (time >= start && time < end && statuses.contains(sale.status))
+        if (inRange(sale, start, end, statuses))
             kept.append(sale);
     }
     return kept;
 }
 
+bool ReportComputations::inRange(
+    const Transaction &sale, const QDateTime &start, const QDateTime &end, const QStringList &statuses)
+{
+    const QDateTime time = saleTime(sale);
+    return time >= start && time < end && statuses.contains(sale.status);
+}
+
+QDateTime ReportComputations::rangeStart(const QDate &from)
+{
+    return from.startOfDay();
+}
+
+QDateTime ReportComputations::rangeEnd(const QDate &to)
+{
+    return to.addDays(1).startOfDay();
+}
+
 QVariantMap ReportComputations::products(
-    const QList<Transaction> &completed, const QHash<QString, QString> &categoryByProductName, std::optional<int> limit)
+    const SaleWalk &completed, const QHash<QString, QString> &categoryByProductName, std::optional<int> limit)
 {
     ReportGroups groups;
-    for (const Transaction &sale : completed) {
+    completed.each([&](const Transaction &sale) {
         for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
             const TransactionItem &line = *kept.line;
             QVariantMap &row = groups.at(line.productName,
@@ -166,7 +190,7 @@ QVariantMap ReportComputations::products(
             addTo(row, QStringLiteral("total_qty"), kept.quantity);
             addTo(row, QStringLiteral("total_revenue"), kept.total);
         }
-    }
+    });
     QList<QVariantMap> &rows = groups.rows();
     for (QVariantMap &row : rows) {
         const double qty = row.value(QStringLiteral("total_qty")).toDouble();
@@ -179,7 +203,7 @@ QVariantMap ReportComputations::products(
 }
 
 QVariantMap ReportComputations::category(
-    const QList<Transaction> &completed, const QHash<QString, QString> &categoryByProductName)
+    const SaleWalk &completed, const QHash<QString, QString> &categoryByProductName)
 {
     ReportGroups groups;
     const QVariantList productRows
@@ -200,10 +224,13 @@ QVariantMap ReportComputations::category(
         { QStringLiteral("total"), sumOf(rows, QStringLiteral("revenue")) } };
 }
 
-Result<QVariantMap> ReportComputations::extras(const QList<Transaction> &completed)
+Result<QVariantMap> ReportComputations::extras(const SaleWalk &completed)
 {
     ReportGroups groups;
-    for (const Transaction &sale : completed) {
+    std::optional<QString> notANumber;
+    completed.each([&](const Transaction &sale) {
+        if (notANumber)
+            return;
         for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
             const TransactionItem &line = *kept.line;
             if (!line.extras)
@@ -215,10 +242,12 @@ Result<QVariantMap> ReportComputations::extras(const QList<Transaction> &complet
                 const QString name = isAbsent(nameValue) ? QStringLiteral("Ekstra") : nameValue.toString();
                 const QVariant qtyValue = option.value(QStringLiteral("quantity"));
                 const QVariant priceValue = option.value(QStringLiteral("price"));
-                if ((!isAbsent(qtyValue) && !isNumber(qtyValue)) || (!isAbsent(priceValue) && !isNumber(priceValue)))
-                    return Result<QVariantMap>::failure(
-                        QStringLiteral("Ekstra \"%1\" pada transaksi %2 berisi jumlah atau harga yang bukan angka")
-                            .arg(name, sale.orderNumber));
+                if ((!isAbsent(qtyValue) && !isNumber(qtyValue)) || (!isAbsent(priceValue) && !isNumber(priceValue))) {
+                    notANumber
+                        = QStringLiteral("Ekstra \"%1\" pada transaksi %2 berisi jumlah atau harga yang bukan angka")
+                              .arg(name, sale.orderNumber);
+                    return;
+                }
                 const double qty = isAbsent(qtyValue) ? kept.quantity : qtyValue.toDouble() * share;
                 const double price = isAbsent(priceValue) ? 0.0 : priceValue.toDouble();
                 QVariantMap &row = groups.at(name,
@@ -228,17 +257,19 @@ Result<QVariantMap> ReportComputations::extras(const QList<Transaction> &complet
                 addTo(row, QStringLiteral("revenue"), qty * price);
             }
         }
-    }
+    });
+    if (notANumber)
+        return Result<QVariantMap>::failure(*notANumber);
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("revenue"));
     return QVariantMap { { QStringLiteral("items"), asList(rows) },
         { QStringLiteral("total_revenue"), sumOf(rows, QStringLiteral("revenue")) } };
 }
 
-QVariantMap ReportComputations::perCashier(const QList<Transaction> &completed)
+QVariantMap ReportComputations::perCashier(const SaleWalk &completed)
 {
     ReportGroups groups;
-    for (const Transaction &sale : completed) {
+    completed.each([&](const Transaction &sale) {
         const QString name = sale.cashierName.isEmpty() ? QStringLiteral("Kasir") : sale.cashierName;
         QVariantMap &row = groups.at(name,
             { { QStringLiteral("cashier_name"), name }, { QStringLiteral("tx_count"), 0 },
@@ -246,7 +277,7 @@ QVariantMap ReportComputations::perCashier(const QList<Transaction> &completed)
         if (countsAsSale(sale))
             countIn(row, QStringLiteral("tx_count"));
         addTo(row, QStringLiteral("total_revenue"), SaleTakings::kept(sale));
-    }
+    });
     QList<QVariantMap> &rows = groups.rows();
     for (QVariantMap &row : rows) {
         const int count = row.value(QStringLiteral("tx_count")).toInt();
@@ -257,10 +288,10 @@ QVariantMap ReportComputations::perCashier(const QList<Transaction> &completed)
         { QStringLiteral("total"), sumOf(rows, QStringLiteral("total_revenue")) } };
 }
 
-QVariantMap ReportComputations::daily(const QList<Transaction> &completed)
+QVariantMap ReportComputations::daily(const SaleWalk &completed)
 {
     ReportGroups groups;
-    for (const Transaction &sale : completed) {
+    completed.each([&](const Transaction &sale) {
         const QString day = dateKey(saleTime(sale));
         QVariantMap &row = groups.at(day,
             { { QStringLiteral("date"), day }, { QStringLiteral("orders"), 0 }, { QStringLiteral("revenue"), 0.0 },
@@ -269,7 +300,7 @@ QVariantMap ReportComputations::daily(const QList<Transaction> &completed)
             countIn(row, QStringLiteral("orders"));
         addTo(row, QStringLiteral("revenue"), SaleTakings::kept(sale));
         addTo(row, QStringLiteral("discount"), sale.discount);
-    }
+    });
     QList<QVariantMap> &rows = groups.rows();
     std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
         return a.value(QStringLiteral("date")).toString() > b.value(QStringLiteral("date")).toString();
@@ -278,17 +309,17 @@ QVariantMap ReportComputations::daily(const QList<Transaction> &completed)
         { QStringLiteral("total"), sumOf(rows, QStringLiteral("revenue")) } };
 }
 
-QVariantMap ReportComputations::orderType(const QList<Transaction> &completed)
+QVariantMap ReportComputations::orderType(const SaleWalk &completed)
 {
     ReportGroups groups;
-    for (const Transaction &sale : completed) {
+    completed.each([&](const Transaction &sale) {
         QVariantMap &row = groups.at(sale.orderType,
             { { QStringLiteral("order_type"), sale.orderType }, { QStringLiteral("count"), 0 },
                 { QStringLiteral("total"), 0.0 } });
         if (countsAsSale(sale))
             countIn(row, QStringLiteral("count"));
         addTo(row, QStringLiteral("total"), SaleTakings::kept(sale));
-    }
+    });
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("total"));
     return { { QStringLiteral("items"), asList(rows) },
@@ -330,11 +361,11 @@ QList<double> ReportComputations::mdrShares(const Transaction &sale)
     return shares;
 }
 
-QVariantMap ReportComputations::payments(const QList<Transaction> &completed)
+QVariantMap ReportComputations::payments(const SaleWalk &completed)
 {
     ReportGroups groups;
     double totalMdr = 0;
-    for (const Transaction &sale : completed) {
+    completed.each([&](const Transaction &sale) {
         totalMdr += sale.mdrAmount;
         const QList<double> shares = mdrShares(sale);
         const QList<double> kept = SaleTakings::keptShares(sale);
@@ -348,67 +379,86 @@ QVariantMap ReportComputations::payments(const QList<Transaction> &completed)
             addTo(row, QStringLiteral("total"), kept[i]);
             addTo(row, QStringLiteral("mdr_amount"), shares[i]);
         }
-    }
+    });
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("total"));
     return { { QStringLiteral("payments"), asList(rows) },
         { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) }, { QStringLiteral("total_mdr"), totalMdr } };
 }
 
-QVariantMap ReportComputations::voidRefund(const QList<Transaction> &voidedOrRefunded)
+QVariantMap ReportComputations::voidRefund(const SaleWalk &voidedOrRefunded)
 {
-    QList<QVariantMap> rows;
+    QList<TimedRow> listed;
+    voidedOrRefunded.each([&listed](const Transaction &sale) {
+        // A refund row shows what was given back: all of a partly refunded
+        // sale's total never left the till.
+        TimedRow entry { saleTime(sale), {}, sale.grandTotal, 1, sale.status == kVoided };
+        if (!entry.voided) {
+            const SaleTakings::RefundCount refunds = SaleTakings::refundsOf(sale);
+            // The rest of a bill: its refund is listed on the goods row.
+            if (refunds.count == 0)
+                return;
+            entry.amount = refunds.amount;
+            entry.count = refunds.count;
+        }
+        entry.row = { { QStringLiteral("order_number"), sale.orderNumber }, { QStringLiteral("status"), sale.status },
+            { QStringLiteral("cashier_name"), sale.cashierName }, { QStringLiteral("created_at"), isoText(entry.time) },
+            { QStringLiteral("grand_total"), entry.amount } };
+        listed.append(std::move(entry));
+    });
+    newestFirst(listed);
+    QVariantList rows;
+    rows.reserve(listed.size());
     int voidCount = 0;
     int refundCount = 0;
     double voidTotal = 0;
     double refundTotal = 0;
-    for (const Transaction &sale : newestFirst(voidedOrRefunded)) {
-        // A refund row shows what was given back: all of a partly refunded
-        // sale's total never left the till.
-        double amount = sale.grandTotal;
-        if (sale.status == kVoided) {
-            ++voidCount;
-            voidTotal += amount;
+    for (const TimedRow &entry : listed) {
+        if (entry.voided) {
+            voidCount += entry.count;
+            voidTotal += entry.amount;
         } else {
-            const SaleTakings::RefundCount refunds = SaleTakings::refundsOf(sale);
-            // The rest of a bill: its refund is listed on the goods row.
-            if (refunds.count == 0)
-                continue;
-            amount = refunds.amount;
-            refundCount += refunds.count;
-            refundTotal += amount;
+            refundCount += entry.count;
+            refundTotal += entry.amount;
         }
-        rows.append({ { QStringLiteral("order_number"), sale.orderNumber }, { QStringLiteral("status"), sale.status },
-            { QStringLiteral("cashier_name"), sale.cashierName },
-            { QStringLiteral("created_at"), isoText(saleTime(sale)) }, { QStringLiteral("grand_total"), amount } });
+        rows.append(entry.row);
     }
-    return { { QStringLiteral("items"), asList(rows) }, { QStringLiteral("void_count"), voidCount },
+    return { { QStringLiteral("items"), rows }, { QStringLiteral("void_count"), voidCount },
         { QStringLiteral("void_total"), voidTotal }, { QStringLiteral("refund_count"), refundCount },
         { QStringLiteral("refund_total"), refundTotal } };
 }
 
-QVariantMap ReportComputations::rounding(const QList<Transaction> &completed)
+QVariantMap ReportComputations::rounding(const SaleWalk &completed)
 {
-    QList<QVariantMap> rows;
-    double total = 0;
-    for (const Transaction &sale : newestFirst(completed)) {
+    QList<TimedRow> listed;
+    completed.each([&listed](const Transaction &sale) {
         if (sale.roundingAmount == 0)
-            continue;
-        total += sale.roundingAmount;
-        rows.append({ { QStringLiteral("order_number"), sale.orderNumber },
-            { QStringLiteral("created_at"), isoText(saleTime(sale)) },
-            { QStringLiteral("cashier_name"), sale.cashierName }, { QStringLiteral("grand_total"), sale.grandTotal },
-            { QStringLiteral("rounding_amount"), sale.roundingAmount } });
+            return;
+        const QDateTime time = saleTime(sale);
+        listed.append({ time,
+            { { QStringLiteral("order_number"), sale.orderNumber }, { QStringLiteral("created_at"), isoText(time) },
+                { QStringLiteral("cashier_name"), sale.cashierName },
+                { QStringLiteral("grand_total"), sale.grandTotal },
+                { QStringLiteral("rounding_amount"), sale.roundingAmount } },
+            sale.roundingAmount });
+    });
+    newestFirst(listed);
+    QVariantList rows;
+    rows.reserve(listed.size());
+    double total = 0;
+    for (const TimedRow &entry : listed) {
+        total += entry.amount;
+        rows.append(entry.row);
     }
-    return { { QStringLiteral("items"), asList(rows) }, { QStringLiteral("total"), total } };
+    return { { QStringLiteral("items"), rows }, { QStringLiteral("total"), total } };
 }
 
-QVariantMap ReportComputations::points(const QList<Transaction> &completed, int64_t activePoints)
+QVariantMap ReportComputations::points(const SaleWalk &completed, int64_t activePoints)
 {
     QList<QVariantMap> rows;
     int64_t earned = 0;
     int64_t redeemed = 0;
-    for (const Transaction &sale : completed) {
+    completed.each([&](const Transaction &sale) {
         const QString customer = sale.customerName.value_or(QStringLiteral("Pelanggan"));
         const QString time = isoText(saleTime(sale));
         if (sale.pointsEarned > 0) {
@@ -423,7 +473,7 @@ QVariantMap ReportComputations::points(const QList<Transaction> &completed, int6
                 { { QStringLiteral("customer_name"), customer }, { QStringLiteral("type"), QStringLiteral("Ditukar") },
                     { QStringLiteral("points"), sale.pointsRedeemed }, { QStringLiteral("created_at"), time } });
         }
-    }
+    });
     std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
         return a.value(QStringLiteral("created_at")).toString() > b.value(QStringLiteral("created_at")).toString();
     });
@@ -472,7 +522,7 @@ QVariantMap ReportComputations::attendance(const QList<QVariantMap> &rows)
     return { { QStringLiteral("items"), items } };
 }
 
-QVariantMap ReportComputations::summary(const QList<Transaction> &sales)
+QVariantMap ReportComputations::summary(const SaleWalk &sales)
 {
     double revenue = 0;
     double discount = 0;
@@ -484,14 +534,14 @@ QVariantMap ReportComputations::summary(const QList<Transaction> &sales)
     ReportGroups methods;
     ReportGroups lines;
     ReportGroups days;
-    for (const Transaction &sale : sales) {
+    sales.each([&](const Transaction &sale) {
         if (sale.status == kVoided) {
             ++voidCount;
-            continue;
+            return;
         }
         refundCount += SaleTakings::refundsOf(sale).count;
         if (!SaleTakings::keptMoney(sale.status))
-            continue;
+            return;
         const double kept = SaleTakings::kept(sale);
         if (countsAsSale(sale))
             ++completedCount;
@@ -519,7 +569,7 @@ QVariantMap ReportComputations::summary(const QList<Transaction> &sales)
             addTo(row, QStringLiteral("qty"), line.quantity);
             addTo(row, QStringLiteral("revenue"), line.total);
         }
-    }
+    });
     QList<QVariantMap> &top = lines.rows();
     sortDescending(top, QStringLiteral("revenue"));
     if (top.size() > 10)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/transaction.h"
+#include "services/reports/sale_walk.h"
 #include "utils/result.h"
 
 #include <QDate>
@@ -23,10 +24,6 @@
 class ReportComputations
 {
 public:
-    // The newest sales (by sale time) one report reads; a range with more
-    // loses its oldest, which the result says ("truncated").
-    static constexpr int kSaleReadLimit = 20000;
-
     // When a sale happened: its payment, else its creation.
     static QDateTime saleTime(const Transaction &sale);
     // YYYY-MM-DD of the time's own fields (no zone conversion).
@@ -48,36 +45,40 @@ public:
     // 23:59:59.600 on that day.
     static QList<Transaction> inRange(
         const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses);
+    // One sale of those, with the range as [rangeStart(from), rangeEnd(to)).
+    static bool inRange(
+        const Transaction &sale, const QDateTime &start, const QDateTime &end, const QStringList &statuses);
+    static QDateTime rangeStart(const QDate &from);
+    static QDateTime rangeEnd(const QDate &to);
 
     // Each takes the paid sales of the range (SaleTakings::paidStatuses)
-    // unless said otherwise, and counts what each kept (SaleTakings): the
+    // unless said otherwise, walks them once, and counts what each kept (SaleTakings): the
     // money settled less refunds, a bill paid in parts once.
     // `categoryByProductName` as ReportStore::categoryByProductName gives it.
-    static QVariantMap products(const QList<Transaction> &completed,
-        const QHash<QString, QString> &categoryByProductName, std::optional<int> limit = std::nullopt);
-    static QVariantMap category(
-        const QList<Transaction> &completed, const QHash<QString, QString> &categoryByProductName);
+    static QVariantMap products(const SaleWalk &completed, const QHash<QString, QString> &categoryByProductName,
+        std::optional<int> limit = std::nullopt);
+    static QVariantMap category(const SaleWalk &completed, const QHash<QString, QString> &categoryByProductName);
     // Fails on an option whose quantity or price is not a number.
-    static Result<QVariantMap> extras(const QList<Transaction> &completed);
-    static QVariantMap perCashier(const QList<Transaction> &completed);
-    static QVariantMap daily(const QList<Transaction> &completed);
-    static QVariantMap orderType(const QList<Transaction> &completed);
-    static QVariantMap payments(const QList<Transaction> &completed);
+    static Result<QVariantMap> extras(const SaleWalk &completed);
+    static QVariantMap perCashier(const SaleWalk &completed);
+    static QVariantMap daily(const SaleWalk &completed);
+    static QVariantMap orderType(const SaleWalk &completed);
+    static QVariantMap payments(const SaleWalk &completed);
     // The voided, refunded and partly refunded sales of the range; a refund
     // row's "grand_total" is what was given back. Each refund counts once
     // (SaleTakings::refundsOf): a bill paid in parts is one row, the one
     // with its goods.
-    static QVariantMap voidRefund(const QList<Transaction> &voidedOrRefunded);
-    static QVariantMap rounding(const QList<Transaction> &completed);
+    static QVariantMap voidRefund(const SaleWalk &voidedOrRefunded);
+    static QVariantMap rounding(const SaleWalk &completed);
     // `activePoints` is the customers' balance total; a failed read counts 0.
-    static QVariantMap points(const QList<Transaction> &completed, int64_t activePoints);
+    static QVariantMap points(const SaleWalk &completed, int64_t activePoints);
     // Cash entries and attendance rows as ReportStore reads them. Fails on an
     // amount that is not a number.
     static Result<QVariantMap> cashRegister(const QList<QVariantMap> &entries);
     static QVariantMap attendance(const QList<QVariantMap> &rows);
     // The paid, voided and refunded sales of the range; "refund_count"
     // counts each refund once, partial ones too.
-    static QVariantMap summary(const QList<Transaction> &sales);
+    static QVariantMap summary(const SaleWalk &sales);
 
     // Each sale's MDR divided over its payments by amount, so the payments
     // report's MDR column adds up to the sales' total MDR. The fee is charged

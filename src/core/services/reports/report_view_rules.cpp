@@ -1,9 +1,7 @@
 #include "services/reports/report_view_rules.h"
 
-#include "services/reports/report_computations.h"
 #include "services/reports/report_format.h"
 #include "services/reports/report_preset.h"
-#include "utils/currency_formatter.h"
 
 #include <algorithm>
 
@@ -117,14 +115,4 @@ QString ReportViewRules::donutCaption(double value, double sum)
     if (percent < kDonutCaptionPercent)
         return {};
     return QString::number(qRound64(percent)) + QLatin1Char('%');
-}
-
-QString ReportViewRules::truncationNotice(const QVariantMap &result)
-{
-    if (!result.value(QStringLiteral("truncated")).toBool())
-        return {};
-    return QStringLiteral("Hanya %1 transaksi terbaru yang dihitung dari %2 transaksi di periode ini. "
-                          "Persempit rentang tanggal.")
-        .arg(CurrencyFormatter::formatNumber(ReportComputations::kSaleReadLimit),
-            CurrencyFormatter::formatNumber(result.value(QStringLiteral("sales_in_range")).toLongLong()));
 }

@@ -56,7 +56,4 @@ public:
     static bool donutDrawable(const QList<ReportChartEntry> &entries);
     // "37%" for a share of at least 8 percent of `sum`, else empty.
     static QString donutCaption(double value, double sum);
-
-    // The amber line under a capped result, empty when the result is whole.
-    static QString truncationNotice(const QVariantMap &result);
 };

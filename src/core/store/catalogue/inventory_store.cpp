@@ -72,9 +72,11 @@ Result<InventorySource> InventoryStore::read(const QString &sinceIso)
     }
     {
         // The expression matches idx_transactions_paid_or_created, so only
-        // the period's sales are visited.
+        // the period's sales are visited; "+status" keeps a file without
+        // statistics (a till never analyses its file) off the status index,
+        // which would visit every completed sale ever stored.
         sql::Statement rows = db->prepare("SELECT items FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? "
-                                          "AND status = 'completed' ORDER BY COALESCE(paidAt, createdAt)");
+                                          "AND +status = 'completed' ORDER BY COALESCE(paidAt, createdAt)");
         rows.bindAll(sinceIso);
         sql::Step step;
         while ((step = rows.step()) == sql::Step::Row) {

@@ -72,19 +72,22 @@ Result<QList<QVariantMap>> reportMaps(sql::Statement &statement)
 ReportStore::ReportStore(sql::Database &db) : m_db(db)
 { }
 
-Result<QList<Transaction>> ReportStore::salesPaidBetween(const QDate &from, const QDate &to, int limit)
+Result<void> ReportStore::eachSalePaidBetween(
+    const QDate &from, const QDate &to, const std::function<void(const Transaction &)> &visit)
 {
-    using R = Result<QList<Transaction>>;
+    // A refund comes after the payment of its sale.
+    const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from));
+    if (!refunds)
+        return refunds.error();
     sql::Statement statement = m_db.prepare(
         QByteArray("SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, grandTotal, "
                    "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount")
-        + kPaidBetween + " ORDER BY COALESCE(paidAt, createdAt) DESC LIMIT ?");
+        + kPaidBetween + " ORDER BY COALESCE(paidAt, createdAt) DESC");
     bindPaidBetween(statement, from, to);
-    statement.bind(5, limit);
 
-    QList<Transaction> sales;
     // The constructor reads the clock; one blank copied per row is cheaper.
     const Transaction blank(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {});
+    Transaction tx = blank;
     SaleJsonScanner::TextMemo memo;
     IsoTime::ManyReader times;
     const auto shared = [&memo](const sql::Statement &s, int column) -> std::optional<QString> {
@@ -97,8 +100,8 @@ Result<QList<Transaction>> ReportStore::salesPaidBetween(const QDate &from, cons
         if (step == sql::Step::Done)
             break;
         if (step == sql::Step::Error)
-            return R::failure(statement.errorText());
-        Transaction &tx = sales.emplaceBack(blank);
+            return Result<void>::failure(statement.errorText());
+        tx = blank;
         tx.id = statement.text(kSaleId);
         tx.orderNumber = reportTextAt(statement, kSaleOrderNumber).value_or(QString());
         tx.orderType = shared(statement, kSaleOrderType).value_or(QStringLiteral("dine_in"));
@@ -130,24 +133,10 @@ Result<QList<Transaction>> ReportStore::salesPaidBetween(const QDate &from, cons
         tx.pointsRedeemed = statement.integer(kSalePointsRedeemed);
         tx.mdrAmount = statement.real(kSaleMdr);
         tx.roundingAmount = statement.real(kSaleRounding);
-    }
-    // Each sale with what its refunds gave back; a refund comes after the
-    // payment of its sale.
-    const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from));
-    if (!refunds)
-        return refunds.error();
-    for (Transaction &tx : sales)
         SaleTakings::applyRefunds(tx, *refunds);
-    return sales;
-}
-
-Result<int64_t> ReportStore::countSalesPaidBetween(const QDate &from, const QDate &to)
-{
-    sql::Statement statement = m_db.prepare(QByteArray("SELECT COUNT(*)") + kPaidBetween);
-    bindPaidBetween(statement, from, to);
-    if (statement.step() != sql::Step::Row)
-        return Result<int64_t>::failure(statement.errorText());
-    return statement.int64(0);
+        visit(tx);
+    }
+    return {};
 }
 
 Result<QHash<QString, QString>> ReportStore::categoryByProductName()

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace sql {
@@ -25,15 +26,16 @@ class ReportStore
 public:
     explicit ReportStore(sql::Database &db);
 
-    // The sales (any status) whose sale time, paid or else created, lies
-    // from 00:00 of `from` up to 00:00 after `to` (local time, that end left
-    // out, so each sale falls on exactly one day), newest first, at most
-    // `limit`, each with what its refunds gave back
+    // Hands `visit` every sale (any status) whose sale time, paid or else
+    // created, lies from 00:00 of `from` up to 00:00 after `to` (local time,
+    // that end left out, so each sale falls on exactly one day), newest
+    // first, each with what its refunds gave back
     // (SaleTakings::applyRefunds) and only the fields the reports read
-    // filled in. Served by idx_transactions_paid_or_created alone.
-    Result<QList<Transaction>> salesPaidBetween(const QDate &from, const QDate &to, int limit);
-    // How many sales (any status) those days hold.
-    Result<int64_t> countSalesPaidBetween(const QDate &from, const QDate &to);
+    // filled in. A sale lives only until `visit` returns: the reports fold
+    // it into their figures, so a range of any length is read in the memory
+    // of one sale. Served by idx_transactions_paid_or_created alone.
+    Result<void> eachSalePaidBetween(
+        const QDate &from, const QDate &to, const std::function<void(const Transaction &)> &visit);
 
     // Product name to the name of its category ("-" when its category is
     // gone); a later row of the same name wins.

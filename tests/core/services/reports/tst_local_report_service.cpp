@@ -160,8 +160,6 @@ private Q_SLOTS:
             QStringLiteral("Ayam Bakar|3|95000"));
         QCOMPARE(serviceRows(summary, "daily_chart", { "date", "revenue" }),
             QStringList({ "2026-03-10|146600", "2026-03-11|35000" }));
-        QCOMPARE(summary["truncated"].toBool(), false);
-        QCOMPARE(summary["sales_in_range"].toLongLong(), 6);
     }
 
     void emptyRangeAndAttendance()
@@ -182,32 +180,30 @@ private Q_SLOTS:
             QStringList({ "Sari|check_out|pulang", "Sari|check_in|" }));
     }
 
-    // More sales than one read takes: the figures cover the newest and the
-    // result says how many the range held. The till reads 20,000; a smaller
-    // cap shows the same with a fraction of the rows.
-    void aCappedReadSaysSo()
+    // A range of more sales than a report once read (the newest 20,000):
+    // every one counts, the oldest day as fully as the newest.
+    void everySaleOfALongRangeCounts()
     {
-        const QDate first(2026, 1, 14);
-        ReportSalesSeed::seedDays(db(), first, 61, 60);
-        const QDate last = first.addDays(60);
-        LocalReportService capped(db().filePath(), { .saleReadLimit = 2000 });
-
-        const QVariantMap daily = serviceResult(capped.daily(first, last));
-        QCOMPARE(daily["truncated"].toBool(), true);
-        // The March fixture's six sales lie inside the range as well.
-        QCOMPARE(daily["sales_in_range"].toLongLong(), 3660 + 6);
-        const QVariantMap summary = serviceResult(capped.summary(first, last));
-        QCOMPARE(summary["truncated"].toBool(), true);
-        QCOMPARE(summary["sales_in_range"].toLongLong(), 3660 + 6);
-
-        // A plain sum over the completed sales among the newest 2,000.
-        sql::Statement plain = db().database()->prepare("SELECT SUM(grandTotal) FROM (SELECT grandTotal, status FROM "
-                                                        "transactions ORDER BY COALESCE(paidAt, createdAt) DESC "
-                                                        "LIMIT 2000) WHERE status = 'completed'");
+        const QDate first(2025, 10, 1);
+        const int days = 61;
+        const int perDay = 330;
+        ReportSalesSeed::seedDays(db(), first, days, perDay);
+        const QDate last = first.addDays(days - 1);
+        sql::Statement plain = db().database()->prepare(
+            "SELECT SUM(grandTotal), COUNT(*) FROM transactions WHERE paidAt >= ? AND paidAt < ?");
+        plain.bindAll(first.toString(Qt::ISODate), last.addDays(1).toString(Qt::ISODate));
         QCOMPARE(plain.step(), sql::Step::Row);
+        QCOMPARE(plain.int64(1), qint64(days * perDay));
+
+        const QVariantMap daily = serviceResult(m_reports->daily(first, last));
         QCOMPARE(daily["total"].toDouble(), plain.real(0));
-        QCOMPARE(summary["kpi"].toMap()["revenue"].toDouble(), plain.real(0));
-        QCOMPARE(serviceResult(m_reports->daily(first, last))["truncated"].toBool(), false);
+        const QVariantList rows = daily["items"].toList();
+        QCOMPARE(rows.size(), days);
+        QCOMPARE(rows.last().toMap()["date"].toString(), first.toString(Qt::ISODate));
+        QCOMPARE(rows.last().toMap()["orders"].toInt(), perDay);
+        const QVariantMap kpi = serviceResult(m_reports->summary(first, last))["kpi"].toMap();
+        QCOMPARE(kpi["transactions"].toInt(), days * perDay);
+        QCOMPARE(kpi["revenue"].toDouble(), plain.real(0));
     }
 
     // Every paid sale earned its points and rounded its amount, as every other report counts paid sales:

@@ -175,15 +175,6 @@ private Q_SLOTS:
         QVERIFY(ReportViewRules::donutDrawable({ { "a", 0 }, { "b", 1 } }));
     }
 
-    void capIsSaid()
-    {
-        QCOMPARE(ReportViewRules::truncationNotice({ { "truncated", false }, { "sales_in_range", 10 } }), QString());
-        QCOMPARE(ReportViewRules::truncationNotice({}), QString());
-        QCOMPARE(ReportViewRules::truncationNotice({ { "truncated", true }, { "sales_in_range", qint64(23456) } }),
-            QStringLiteral("Hanya 20.000 transaksi terbaru yang dihitung dari 23.456 transaksi di periode ini. "
-                           "Persempit rentang tanggal."));
-    }
-
     void summaryFiguresReadAnyNumber()
     {
         const QVariantMap kpi { { "revenue", 181600.0 }, { "transactions", 3 }, { "avg_per_tx", 181600.0 / 3 },

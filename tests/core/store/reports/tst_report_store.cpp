@@ -91,27 +91,25 @@ private Q_SLOTS:
         const QDate from(2026, 3, 1);
         const QDate to(2026, 3, 31);
         ReportStore store(*db.database());
-        auto lean = store.salesPaidBetween(from, to, 20000);
-        QVERIFY(lean);
+        QList<Transaction> lean;
+        QVERIFY(store.eachSalePaidBetween(from, to, [&lean](const Transaction &sale) { lean << sale; }));
         QStringList ids;
-        for (const Transaction &sale : *lean)
+        for (const Transaction &sale : lean)
             ids << sale.id;
         ids.sort();
         QCOMPARE(ids, QStringList({ "E1", "E2", "E4", "E5", "E7", "T1", "T2", "T3", "T4", "T5", "T6" }));
-        QCOMPARE(store.countSalesPaidBetween(from, to).valueOr(-1), qint64(ids.size()));
-        QCOMPARE(store.salesPaidBetween(from, to, 3)->size(), 3);
 
         auto general = TransactionDao(db).getAll(
             20000, { .status = {}, .dateFrom = from.addDays(-2).startOfDay(), .dateTo = to.addDays(2).startOfDay() });
         QVERIFY(general);
         QList<Transaction> same;
-        for (const Transaction &sale : *lean) {
+        for (const Transaction &sale : lean) {
             for (const Transaction &read : *general) {
                 if (read.id == sale.id)
                     same << read;
             }
         }
-        QCOMPARE(reportStoreLines(*lean), reportStoreLines(same));
+        QCOMPARE(reportStoreLines(lean), reportStoreLines(same));
     }
 
     void categoriesByProductNameLaterRowWins()
