@@ -217,6 +217,19 @@ struct HistoryPageRig
             && tables.first()->model()->index(0, HistoryTableModel::Number).data().toString() == number;
     }
 
+    // Waits (unmeasured) until the page shows its first sales; skips the run when it never does.
+    bool awaitFirstRows(benchmark::State &state)
+    {
+        QElapsedTimer opening;
+        opening.start();
+        if (longestGapUntil(
+                opening, [&] { return shownRows() > 0; }, 200'000'000)
+            >= 0)
+            return true;
+        state.SkipWithError("the page never showed its sales");
+        return false;
+    }
+
     int shownRows() const
     {
         int rows = 0;
@@ -232,14 +245,8 @@ void BM_HistorySilentReloadStall(benchmark::State &state)
     const bool threeMonths = state.range(0) == 1;
     const bool newSale = state.range(1) == 1;
     HistoryPageRig rig(f);
-    QElapsedTimer opening;
-    opening.start();
-    if (longestGapUntil(
-            opening, [&] { return rig.shownRows() > 0; }, 200'000'000)
-        < 0) {
-        state.SkipWithError("the page never showed its sales");
+    if (!rig.awaitFirstRows(state))
         return;
-    }
     if (threeMonths) {
         auto *chip = rig.screen->findChild<QAbstractButton *>(QStringLiteral("presetChip_3m"));
         if (!chip) {
@@ -326,14 +333,8 @@ void BM_HistoryPresetTapStall(benchmark::State &state)
 {
     HistoryFixture &f = historyFixture();
     HistoryPageRig rig(f);
-    QElapsedTimer opening;
-    opening.start();
-    if (longestGapUntil(
-            opening, [&] { return rig.shownRows() > 0; }, 200'000'000)
-        < 0) {
-        state.SkipWithError("the page never showed its sales");
+    if (!rig.awaitFirstRows(state))
         return;
-    }
     auto *threeMonths = rig.screen->findChild<QAbstractButton *>(QStringLiteral("presetChip_3m"));
     auto *today = rig.screen->findChild<QAbstractButton *>(QStringLiteral("presetChip_today"));
     if (!threeMonths || !today) {
