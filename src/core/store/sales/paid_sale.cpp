@@ -1,6 +1,7 @@
 #include "store/sales/paid_sale.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace PaidSale {
 
@@ -9,21 +10,34 @@ QString normalStatus(const std::optional<QString> &status)
     return status ? status->toLower() : QStringLiteral("completed");
 }
 
+namespace {
+
+// Whether `status` is one of `names` in any case; no status reads as
+// "completed". Compared in place: history and reports ask this of
+// thousands of sales per screen.
+bool statusIs(const std::optional<QString> &status, std::initializer_list<QLatin1StringView> names)
+{
+    const QStringView s = status ? QStringView(*status) : QStringView(u"completed");
+    return std::any_of(
+        names.begin(), names.end(), [s](QLatin1StringView name) { return s.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
+
 bool keepsMoney(const std::optional<QString> &status)
 {
-    const QString s = normalStatus(status);
-    return s == QLatin1String("completed") || s == QLatin1String("partial") || s == QLatin1String("partial_refund");
+    return statusIs(
+        status, { QLatin1StringView("completed"), QLatin1StringView("partial"), QLatin1StringView("partial_refund") });
 }
 
 bool isRefunded(const std::optional<QString> &status)
 {
-    return normalStatus(status) == QLatin1String("refunded");
+    return statusIs(status, { QLatin1StringView("refunded") });
 }
 
 bool isHeld(const std::optional<QString> &status)
 {
-    const QString s = normalStatus(status);
-    return s == QLatin1String("unpaid") || s == QLatin1String("hold");
+    return statusIs(status, { QLatin1StringView("unpaid"), QLatin1StringView("hold") });
 }
 
 double settle(const std::optional<double> &applied, double amount, double &remaining)
