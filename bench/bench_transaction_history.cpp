@@ -327,7 +327,7 @@ void BM_HistoryOpeningStall(benchmark::State &state)
 }
 
 // A tap on "3 Bulan" while the page shows "today": 300 rows become 5,000,
-// every shift of the window a card of its own. Between taps "Hari Ini"
+// every shift of the window a card of its own, until the last card shows. Between taps "Hari Ini"
 // takes the page back (not measured).
 void BM_HistoryPresetTapStall(benchmark::State &state)
 {
@@ -342,13 +342,29 @@ void BM_HistoryPresetTapStall(benchmark::State &state)
         return;
     }
     const int todayRows = rig.shownRows();
+    // The page builds a long window's cards over several turns: a tap is
+    // measured until every row of the window shows, counted once unmeasured.
+    int windowRows = 0;
+    {
+        QElapsedTimer first;
+        first.start();
+        threeMonths->click();
+        (void)longestGapUntil(
+            first, [&] { return rig.shownRows() > todayRows; }, 1'000'000'000);
+        windowRows = rig.shownRows();
+        today->click();
+        QElapsedTimer back;
+        back.start();
+        (void)longestGapUntil(
+            back, [&] { return rig.shownRows() == todayRows; }, 50'000'000);
+    }
     qint64 worst = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         threeMonths->click();
         const qint64 gap = longestGapUntil(
-            clock, [&] { return rig.shownRows() > todayRows; }, 100'000'000);
+            clock, [&] { return rig.shownRows() == windowRows; }, 100'000'000);
         if (gap < 0) {
             state.SkipWithError("the tap never showed the window");
             return;
@@ -362,9 +378,8 @@ void BM_HistoryPresetTapStall(benchmark::State &state)
             back, [&] { return rig.shownRows() == todayRows; }, 50'000'000);
         state.ResumeTiming();
     }
-    threeMonths->click();
     state.counters["stall_ms"] = double(worst) / 1e6;
-    state.counters["rows"] = rig.shownRows();
+    state.counters["rows"] = windowRows;
 }
 
 void BM_HistoryBareSelectSameRows(benchmark::State &state)

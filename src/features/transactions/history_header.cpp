@@ -205,12 +205,16 @@ QWidget *HistoryHeader::buildFilterPanel()
 
 void HistoryHeader::highlight(QWidget *button, bool on)
 {
-    button->setStyleSheet(QivTheme::css(on ? QStringLiteral("QPushButton { background: @primaryFill; color: @primary;"
+    const QString sheet = QivTheme::css(on ? QStringLiteral("QPushButton { background: @primaryFill; color: @primary;"
                                                             " border: 1px solid @primary; border-radius: @radiusButton;"
                                                             " padding: 8px 12px; font-weight: 600; }")
                                            : QStringLiteral("QPushButton { background: @surface; color: @textStrong;"
                                                             " border: 1px solid @border; border-radius: @radiusButton;"
-                                                            " padding: 8px 12px; }")));
+                                                            " padding: 8px 12px; }"));
+    // Setting a sheet restyles the button even when it is the same one, and
+    // every tap sets the state of every button.
+    if (button->styleSheet() != sheet)
+        button->setStyleSheet(sheet);
 }
 
 void HistoryHeader::setState(const State &state)

@@ -55,6 +55,7 @@ HistoryListView::HistoryListView(QWidget *parent) : QWidget(parent)
     m_summaryFrame = summaryScroll;
 
     auto *cards = new QWidget(content);
+    cards->setStyleSheet(HistoryShiftCard::styleSheet());
     m_cardsLayout = new QVBoxLayout(cards);
     m_cardsLayout->setContentsMargins(0, 0, 0, 0);
     m_cardsLayout->setSpacing(12);
@@ -93,32 +94,51 @@ void HistoryListView::showLoading()
 void HistoryListView::showSales(
     const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded, bool showTotals)
 {
-    // Sync events reload the page every few seconds, mostly with a sale or
-    // two more: a shift already shown keeps its card (and its fold), and
-    // only its rows change, since building cards is what a reload would
-    // make the operator wait for.
-    QHash<QString, HistoryShiftCard *> shown;
-    for (HistoryShiftCard *card : std::as_const(m_cards))
-        shown.insert(card->key(), card);
     m_sales = sales;
-
+    m_shifts = view.shifts;
+    m_expanded = expanded;
     m_summaryFrame->setVisible(showTotals);
     if (showTotals)
         fillSummary(view.summary);
+    m_empty->setVisible(view.shifts.isEmpty());
+    buildCards(true);
+    m_stack->setCurrentIndex(1);
+}
+
+void HistoryListView::buildCards(bool reshow)
+{
+    // A card (a table with its header, a title, their styles) costs about a
+    // millisecond to make and lay out: "3 Bulan" shows some forty shifts, and
+    // made at once they froze the page for over a hundred. A load makes the
+    // cards of the first screenful, and each next turn two more, top to
+    // bottom, so taps and scrolling are answered in between. Sync events reload the page every few seconds, mostly with
+    // a sale or two more: a shift already shown keeps its card (and its
+    // fold), and only its rows change.
+    constexpr int kScreenRows = 20;
+    constexpr int kScreenCards = 4;
+    constexpr int kNewCardsPerTurn = 2;
+    const int turn = ++m_buildTurn;
+    QHash<QString, HistoryShiftCard *> shown;
+    for (HistoryShiftCard *card : std::as_const(m_cards))
+        shown.insert(card->key(), card);
 
     QList<HistoryShiftCard *> cards;
-    for (const HistoryList::ShiftGroup &shift : view.shifts) {
+    int made = 0;
+    qsizetype rowsAbove = 0;
+    bool left = false;
+    for (const HistoryList::ShiftGroup &shift : std::as_const(m_shifts)) {
         HistoryShiftCard *card = shown.take(shift.key);
         if (card) {
-            card->show(m_sales, shift, expanded);
+            if (reshow)
+                card->show(m_sales, shift, m_expanded);
+        } else if ((rowsAbove < kScreenRows && made < kScreenCards) || (!reshow && made < kNewCardsPerTurn)) {
+            card = makeCard(shift);
+            ++made;
         } else {
-            card = new HistoryShiftCard(m_sales, shift, expanded);
-            connect(card, &HistoryShiftCard::detailRequested, this,
-                [this](int sale) { Q_EMIT detailRequested(m_sales.at(sale)); });
-            connect(card, &HistoryShiftCard::printRequested, this,
-                [this](int sale) { Q_EMIT printRequested(m_sales.at(sale)); });
-            connect(card, &HistoryShiftCard::toggleRequested, this, &HistoryListView::toggleRequested);
+            left = true;
+            continue;
         }
+        rowsAbove += shift.orders.size();
         if (m_cardsLayout->indexOf(card) != cards.size()) {
             m_cardsLayout->removeWidget(card);
             m_cardsLayout->insertWidget(int(cards.size()), card);
@@ -128,12 +148,33 @@ void HistoryListView::showSales(
     for (HistoryShiftCard *gone : std::as_const(shown))
         delete gone;
     m_cards = cards;
-    m_empty->setVisible(view.shifts.isEmpty());
-    m_stack->setCurrentIndex(1);
+    if (left) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, turn] {
+                if (turn == m_buildTurn)
+                    buildCards(false);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+HistoryShiftCard *HistoryListView::makeCard(const HistoryList::ShiftGroup &shift)
+{
+    // Made inside its holder: the holder's sheet styles it once, not again
+    // when the layout takes it.
+    auto *card = new HistoryShiftCard(m_sales, shift, m_expanded, m_cardsLayout->parentWidget());
+    connect(
+        card, &HistoryShiftCard::detailRequested, this, [this](int sale) { Q_EMIT detailRequested(m_sales.at(sale)); });
+    connect(
+        card, &HistoryShiftCard::printRequested, this, [this](int sale) { Q_EMIT printRequested(m_sales.at(sale)); });
+    connect(card, &HistoryShiftCard::toggleRequested, this, &HistoryListView::toggleRequested);
+    return card;
 }
 
 void HistoryListView::setExpanded(const QSet<QString> &expanded)
 {
+    m_expanded = expanded;
     for (HistoryShiftCard *card : std::as_const(m_cards))
         card->setExpanded(expanded);
 }

@@ -35,6 +35,11 @@ Q_SIGNALS:
     void toggleRequested(const QString &orderId);
 
 private:
+    // Builds the cards of `m_shifts` not yet built, at most a turn's worth,
+    // and asks for another turn while some are left; `reshow` also gives the
+    // cards already built their shift's current rows.
+    void buildCards(bool reshow);
+    HistoryShiftCard *makeCard(const HistoryList::ShiftGroup &shift);
     void fillSummary(const HistoryList::Summary &summary);
     QWidget *summaryItem(const QString &objectName, const QString &value, const QString &label);
 
@@ -44,6 +49,10 @@ private:
     QHBoxLayout *m_summaryRow = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
     QWidget *m_empty = nullptr;
+    // The shown shifts in order, and the cards built so far, in the same order.
+    QList<HistoryList::ShiftGroup> m_shifts;
     QList<HistoryShiftCard *> m_cards;
     QList<Transaction> m_sales;
+    QSet<QString> m_expanded;
+    int m_buildTurn = 0; // a queued turn of an older load or turn is dropped
 };

@@ -78,6 +78,16 @@ private:
 
 } // namespace
 
+QString HistoryShiftCard::styleSheet()
+{
+    return QivTheme::css(QStringLiteral(
+        "QToolButton#shiftTitle { border: none; padding: 12px; text-align: left; font-weight: 600;"
+        " color: @textOnSurface; }"
+        "QTableView#shiftTable { background: @surface; border: none; }"
+        "QTableView#shiftTable QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
+        " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }"));
+}
+
 HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift,
     const QSet<QString> &expanded, QWidget *parent)
     : QFrame(parent), m_key(shift.key)
@@ -96,8 +106,6 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
     m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_title->setArrowType(Qt::DownArrow);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_title->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QToolButton { border: none; padding: 12px; text-align: left; font-weight: 600; color: @textOnSurface; }")));
     layout->addWidget(m_title);
 
     m_model = new HistoryTableModel(sales, shift.orders, expanded, this);
@@ -119,10 +127,6 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->setStyleSheet(QivTheme::css(
-        QStringLiteral("QTableView { background: @surface; border: none; }"
-                       "QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
-                       " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }")));
     layout->addWidget(m_table);
     fitHeight();
 

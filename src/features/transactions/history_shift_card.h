@@ -16,6 +16,10 @@ class HistoryShiftCard : public QFrame
     Q_OBJECT
 
 public:
+    // The look of every card, set once on the widget holding them: a sheet
+    // of each card's own was parsed and applied again for every card.
+    static QString styleSheet();
+
     HistoryShiftCard(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift,
         const QSet<QString> &expanded, QWidget *parent = nullptr);
 

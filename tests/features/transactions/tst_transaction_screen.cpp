@@ -484,6 +484,40 @@ private Q_SLOTS:
         QCOMPARE(morningReset.size(), 1);
     }
 
+    // More shifts than a screen shows: their cards arrive over several
+    // turns, each once and in shift order, also when a sync event reloads
+    // the page before the last of them is made.
+    void manyShiftsArriveInOrderAcrossAReload()
+    {
+        const auto shiftAt
+            = [](int hour) { return IsoTime::toLocalIso(QDateTime(kHistoryNow.date(), QTime(hour, 0))); };
+        for (int hour = 0; hour < 10; ++hour) {
+            for (int sale = 1; sale <= 3; ++sale) {
+                const QString number = QStringLiteral("S%1-%2").arg(hour).arg(sale);
+                insert(screenSale(number, number, number, QTime(hour, sale * 10), 1000, "cash", shiftAt(hour)));
+            }
+        }
+        openScreen();
+        click(QStringLiteral("presetChip_3m")); // "today" starts at the running shift
+        // Before the page has made every card: a sale of the oldest shift
+        // and a shift opened since.
+        insert(screenSale("late", "late", "S0-4", QTime(0, 50), 1000, "cash", shiftAt(0)));
+        insert(screenSale("new", "new", "S10-1", QTime(10, 1), 1000, "cash", shiftAt(10)));
+        Q_EMIT m_sync->onSyncComplete();
+
+        QTRY_COMPARE(tables().size(), 11);
+        QCoreApplication::processEvents();
+        const QList<QTableView *> shown = tables();
+        QCOMPARE(m_screen->findChildren<QToolButton *>(QStringLiteral("shiftTitle")).size(), 11);
+        for (int card = 0; card < shown.size(); ++card) {
+            const int hour = 10 - card;
+            QAbstractItemModel *rows = shown.at(card)->model();
+            QCOMPARE(rows->rowCount(), hour == 10 ? 1 : hour == 0 ? 4 : 3);
+            QCOMPARE(rows->index(0, HistoryTableModel::Number).data().toString(),
+                hour == 0 ? QStringLiteral("S0-4") : QStringLiteral("S%1-%2").arg(hour).arg(hour == 10 ? 1 : 3));
+        }
+    }
+
     // A tap on a row opens the sale; its print icon reprints it as a copy.
     void rowOpensDetailAndPrintIconReprints()
     {
