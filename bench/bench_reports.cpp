@@ -138,13 +138,13 @@ void BM_BareReportRead(benchmark::State &state)
     const QDate from = to.addDays(-(int(state.range(0)) - 1));
     const auto day = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); };
     const QByteArray key = "COALESCE(paidAt, createdAt)";
-    const QByteArray local = "(CASE WHEN substr(" + key + ", 20) GLOB '*[Zz+-]*' THEN strftime('%Y-%m-%dT%H:%M:%f', "
-        + key + ", 'localtime') ELSE " + key + " END)";
+    const QByteArray local = "strftime('%Y-%m-%dT%H:%M:%f', " + key + ", 'localtime')";
     const QByteArray sales = "SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, "
                              "grandTotal, discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, "
                              "mdrAmount, roundingAmount FROM transactions WHERE "
-        + key + " >= ?1 AND " + key + " < ?2 AND " + local + " >= ?3 AND " + local
-        + " < ?4 AND CAST(status AS TEXT) IN ('completed', 'partial', 'partial_refund') ORDER BY " + key + " DESC";
+        + key + " >= ?1 AND " + key + " < ?2 AND CASE WHEN substr(" + key + ", 20) GLOB '*[Zz+-]*' THEN " + local
+        + " >= ?3 AND " + local + " < ?4 ELSE " + key + " >= ?3 AND " + key
+        + " < ?4 END AND CAST(status AS TEXT) IN ('completed', 'partial', 'partial_refund') ORDER BY " + key + " DESC";
     // 't' text bytes, 'd' a double, 'i' an integer.
     const QByteArray kinds = "tttttttddtttiidd";
     const QList<QByteArray> binds { day(from.addDays(-1)), day(to.addDays(2)), day(from), day(to.addDays(1)) };

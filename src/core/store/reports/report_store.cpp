@@ -21,15 +21,15 @@ QString reportDayText(const QDate &day)
 // which holds every text with a zone ("Z", "+08:00") that may fall on the
 // days; the moment itself is then compared as local wall-clock text: a text
 // with a zone is turned into this till's local time, one without a zone is
-// local already. The range ends at 00:00 after its last day, left out.
+// local already. The range ends at 00:00 after its last day, left out. Each
+// row asks once whether its text has a zone: a year is a hundred thousand
+// rows.
 constexpr const char *kPaidBetween
     = " FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? "
-      "AND (CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
-      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') "
-      "ELSE COALESCE(paidAt, createdAt) END) >= ? "
-      "AND (CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
-      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') "
-      "ELSE COALESCE(paidAt, createdAt) END) < ?";
+      "AND CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
+      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') >= ?3 "
+      "AND strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') < ?4 "
+      "ELSE COALESCE(paidAt, createdAt) >= ?3 AND COALESCE(paidAt, createdAt) < ?4 END";
 
 void bindPaidBetween(sql::Statement &statement, const QDate &from, const QDate &to)
 {

@@ -73,9 +73,8 @@ Reports generalReports(LocalDatabase &db, const QDate &from, const QDate &to)
 {
     const QList<Transaction> all = generalSales(db, from);
     const QStringList paid = SaleTakings::paidStatuses();
-    const auto of = [&](const QStringList &statuses) {
-        return SaleWalk(ReportComputations::inRange(all, from, to, statuses));
-    };
+    const auto of
+        = [&](const QStringList &statuses) { return SaleWalk(ReportComputations::inRange(all, from, to, statuses)); };
     ReportStore store(*db.database());
     const QHash<QString, QString> categories = store.categoryByProductName().valueOr({});
     const int64_t points = store.customerPointsTotal().valueOr(0);
@@ -142,14 +141,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("paid");
 
-        const QByteArray lines = "[{\"productId\":\"ayam\",\"productName\":\"Ayam Bakar\",\"quantity\":2,\"price\":20000,"
-                                 "\"total\":40000},{\"productId\":\"teh\",\"productName\":\"Es Teh\",\"quantity\":2,"
-                                 "\"price\":5000,\"total\":10000}]";
+        const QByteArray lines
+            = "[{\"productId\":\"ayam\",\"productName\":\"Ayam Bakar\",\"quantity\":2,\"price\":20000,"
+              "\"total\":40000},{\"productId\":\"teh\",\"productName\":\"Es Teh\",\"quantity\":2,"
+              "\"price\":5000,\"total\":10000}]";
         const QByteArray cash = "[{\"method\":\"cash\",\"amount\":50000,\"methodLabel\":\"Tunai\"}]";
         const QString at = QStringLiteral("2025-01-06T15:00:00.000");
         QTest::newRow("plain") << lines << cash << "completed" << at;
         QTest::newRow("change of a tender, no label")
-            << lines << QByteArray("[{\"method\":\"cash\",\"amount\":100000,\"appliedAmount\":50000,\"changeAmount\":50000}]")
+            << lines
+            << QByteArray("[{\"method\":\"cash\",\"amount\":100000,\"appliedAmount\":50000,\"changeAmount\":50000}]")
             << "completed" << at;
         QTest::newRow("split over a card and cash")
             << lines
@@ -157,20 +158,20 @@ private Q_SLOTS:
                           "{\"method\":\"edc_2\",\"amount\":20000,\"methodLabel\":\"EDC\"}]")
             << "completed" << at;
         QTest::newRow("a part of a bill") << lines << cash << "partial" << at;
-        QTest::newRow("rest of a bill")
-            << QByteArray("[{\"productId\":\"split-sisa-b09\",\"productName\":\"Sisa Pembayaran\",\"quantity\":1,"
-                          "\"price\":50000,\"total\":50000}]")
-            << cash << "completed" << at;
+        QTest::newRow("rest of a bill") << QByteArray(
+            "[{\"productId\":\"split-sisa-b09\",\"productName\":\"Sisa Pembayaran\",\"quantity\":1,"
+            "\"price\":50000,\"total\":50000}]")
+                                        << cash << "completed" << at;
         QTest::newRow("rest of a bill, its id escaped")
             << QByteArray("[{\"productId\":\"split\\u002dsisa-b09\",\"productName\":\"Sisa\",\"quantity\":1,"
                           "\"price\":50000,\"total\":50000}]")
             << cash << "completed" << at;
-        QTest::newRow("rest of a bill, snake-case id")
-            << QByteArray("[{\"product_id\":\"split-sisa-b09\",\"productName\":\"Sisa\",\"quantity\":1,\"total\":50000}]")
-            << cash << "completed" << at;
+        QTest::newRow("rest of a bill, snake-case id") << QByteArray(
+            "[{\"product_id\":\"split-sisa-b09\",\"productName\":\"Sisa\",\"quantity\":1,\"total\":50000}]")
+                                                       << cash << "completed" << at;
         QTest::newRow("a name naming the rest's prefix")
-            << QByteArray("[{\"productId\":\"p\",\"productName\":\"split-sisa-\",\"quantity\":1,\"total\":50000}]") << cash
-            << "completed" << at;
+            << QByteArray("[{\"productId\":\"p\",\"productName\":\"split-sisa-\",\"quantity\":1,\"total\":50000}]")
+            << cash << "completed" << at;
         QTest::newRow("options, one not a number")
             << QByteArray("[{\"productName\":\"Nasi\",\"quantity\":3,\"total\":45000,\"extras\":[{\"name\":\"Keju\","
                           "\"price\":2000},{\"name\":\"Telur\",\"quantity\":\"dua\",\"price\":3000}]}]")
@@ -184,26 +185,29 @@ private Q_SLOTS:
                           "{\"productName\":\"Kopi \\u2014 Susu\",\"quantity\":1,\"total\":15000},"
                           "{\"productName\":\"Caf\xc3\xa9 \xf0\x9f\x8d\x9c\",\"quantity\":1,\"total\":15000},"
                           "{\"productName\":\"\",\"quantity\":1,\"total\":0},{\"quantity\":2,\"total\":0}]")
-            << QByteArray("[{\"method\":\"qris_1\",\"amount\":50000,\"methodLabel\":\"QRIS \\\"Bank\\\"\"}]") << "completed"
-            << at;
-        QTest::newRow("lines not UTF-8")
-            << QByteArray("[{\"productName\":\"Nasi \xff\xfe\",\"quantity\":1,\"total\":50000}]") << cash
+            << QByteArray("[{\"method\":\"qris_1\",\"amount\":50000,\"methodLabel\":\"QRIS \\\"Bank\\\"\"}]")
             << "completed" << at;
+        QTest::newRow("lines not UTF-8") << QByteArray(
+            "[{\"productName\":\"Nasi \xff\xfe\",\"quantity\":1,\"total\":50000}]")
+                                         << cash << "completed" << at;
         QTest::newRow("payments not UTF-8")
             << lines << QByteArray("[{\"method\":\"cash\xc3\",\"amount\":50000}]") << "completed" << at;
         QTest::newRow("lists not JSON") << QByteArray("bukan json") << QByteArray("[{\"method\":") << "completed" << at;
-        QTest::newRow("lists of other types") << QByteArray("42") << QByteArray("{\"method\":\"cash\"}") << "completed"
-                                              << at;
-        QTest::newRow("numbers as text")
-            << QByteArray("[{\"productName\":\"Nasi\",\"quantity\":\"2\",\"total\":\"50000\"}]")
-            << QByteArray("[{\"method\":\"cash\",\"amount\":\"50000\"}]") << "completed" << at;
+        QTest::newRow("lists of other types")
+            << QByteArray("42") << QByteArray("{\"method\":\"cash\"}") << "completed" << at;
+        QTest::newRow("numbers as text") << QByteArray(
+            "[{\"productName\":\"Nasi\",\"quantity\":\"2\",\"total\":\"50000\"}]")
+                                         << QByteArray("[{\"method\":\"cash\",\"amount\":\"50000\"}]") << "completed"
+                                         << at;
         QTest::newRow("voided") << lines << cash << "voided" << at;
         QTest::newRow("refunded on another till") << lines << cash << "refunded" << at;
         QTest::newRow("partly refunded on another till") << lines << cash << "partial_refund" << at;
         QTest::newRow("held, unpaid") << lines << QByteArray("[]") << "unpaid" << QString();
         QTest::newRow("a status in capitals") << lines << cash << "Completed" << at;
-        QTest::newRow("paid at a UTC time") << lines << cash << "completed" << "2025-01-06T08:30:00Z";
-        QTest::newRow("paid the next day") << lines << cash << "completed" << "2025-01-07T00:10:00.000";
+        QTest::newRow("paid at a UTC time") << lines << cash << "completed"
+                                            << "2025-01-06T08:30:00Z";
+        QTest::newRow("paid the next day") << lines << cash << "completed"
+                                           << "2025-01-07T00:10:00.000";
     }
     void everyFigureIsTheGeneralReadersOne()
     {
