@@ -1,9 +1,9 @@
 // The on-device reports over a year of sales (100,000 completed sales of four
 // lines each, a busier year than the 80,000 a report must count in under a
 // second) and over its last 30 days, through the report service (worker
-// thread, read-only connection, every sale of the range), against a bare
-// json_each aggregate of the same rows in the same file; then the CSV and the
-// PDF of 20,000 rows.
+// thread, read-only connection, every sale of the range), against the bare
+// read of the reports' own statement and a json_each aggregate of the same
+// rows in the same file; then the CSV and the PDF of 20,000 rows.
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/reports/report_csv.h"
