@@ -1,9 +1,9 @@
 // The on-device reports over a year of sales (100,000 completed sales of four
 // lines each, a busier year than the 80,000 a report must count in under a
 // second) and over its last 30 days, through the report service (worker
-// thread, read-only connection, every sale of the range), against a bare
-// json_each aggregate of the same rows in the same file; then the CSV and the
-// PDF of 20,000 rows.
+// thread, read-only connection, every sale of the range), against the bare
+// read of the reports' own statement and a json_each aggregate of the same
+// rows in the same file; then the CSV and the PDF of 20,000 rows.
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/reports/report_csv.h"
@@ -128,6 +128,64 @@ void BM_BareJsonEachProducts(benchmark::State &state)
     sqlite3_finalize(stmt);
 }
 
+// The reports' own read of the same range, bound alike, on a read-only
+// connection of its own as the worker opens one, every column read as the
+// type the code reads it as: what the reports cost beyond it is theirs.
+void BM_BareReportRead(benchmark::State &state)
+{
+    reportFixture();
+    const QDate to = kReportNow.date();
+    const QDate from = to.addDays(-(int(state.range(0)) - 1));
+    const auto day = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); };
+    const QByteArray key = "COALESCE(paidAt, createdAt)";
+    const QByteArray local = "strftime('%Y-%m-%dT%H:%M:%f', " + key + ", 'localtime')";
+    const QByteArray sales = "SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, "
+                             "grandTotal, discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, "
+                             "mdrAmount, roundingAmount FROM transactions WHERE "
+        + key + " >= ?1 AND " + key + " < ?2 AND CASE WHEN substr(" + key + ", 20) GLOB '*[Zz+-]*' THEN " + local
+        + " >= ?3 AND " + local + " < ?4 ELSE " + key + " >= ?3 AND " + key
+        + " < ?4 END AND CAST(status AS TEXT) IN ('completed', 'partial', 'partial_refund') ORDER BY " + key + " DESC";
+    // 't' text bytes, 'd' a double, 'i' an integer.
+    const QByteArray kinds = "tttttttddtttiidd";
+    const QList<QByteArray> binds { day(from.addDays(-1)), day(to.addDays(2)), day(from), day(to.addDays(1)) };
+    for (auto _ : state) {
+        sql::Database connection;
+        if (!connection.openReadOnly(reportFixture().local->filePath())) {
+            state.SkipWithError("read-only open failed");
+            return;
+        }
+        sqlite3_stmt *refunds = nullptr;
+        sqlite3_prepare_v2(connection.handle(),
+            "SELECT sale_id, amount, refund_items FROM cash_register_entries WHERE type = 'refund' AND sale_id IS "
+            "NOT NULL AND createdAt >= ?",
+            -1, &refunds, nullptr);
+        sqlite3_bind_text(refunds, 1, binds[2].constData(), int(binds[2].size()), SQLITE_STATIC);
+        readEveryRow(refunds);
+        sqlite3_finalize(refunds);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(connection.handle(), sales.constData(), int(sales.size()), &stmt, nullptr);
+        for (int i = 0; i < binds.size(); ++i)
+            sqlite3_bind_text(stmt, i + 1, binds[i].constData(), int(binds[i].size()), SQLITE_STATIC);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < kinds.size(); ++c) {
+                if (kinds[c] == 'd') {
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                } else if (kinds[c] == 'i') {
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+                } else {
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        if (rows == 0)
+            state.SkipWithError("no rows");
+    }
+}
+
 QVariantList twentyThousandRows()
 {
     QVariantList rows;
@@ -166,6 +224,7 @@ BENCHMARK(BM_ReportDaily)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benc
 BENCHMARK(BM_ReportPayments)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportSummary)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJsonEachProducts)->Arg(365)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReportRead)->Arg(365)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportCsv20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPdf20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -141,35 +141,40 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::onWorker(Work work)
     return awaitReport(startReport(m_databasePath, std::move(work)));
 }
 
-QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(
-    QDate from, QDate to, QStringList statuses, std::function<Outcome(const SaleWalk &, ReportStore &)> compute) const
+QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(QDate from, QDate to, QStringList statuses,
+    Lists lists, std::function<Outcome(const SaleWalk &, ReportStore &)> compute) const
 {
-    return onWorker(
-        [from, to, statuses = std::move(statuses), compute = std::move(compute)](ReportStore &store) -> Outcome {
-            const QDateTime start = ReportComputations::rangeStart(from);
-            const QDateTime end = ReportComputations::rangeEnd(to);
-            std::optional<Error> failed;
-            const SaleWalk sales([&](const SaleWalk::Visit &visit) {
-                Result<void> read = store.eachSalePaidBetween(from, to, [&](const Transaction &sale) {
+    ReportStore::SaleParts parts { statuses, lists == Lists::Lines || lists == Lists::Both,
+        lists == Lists::Payments || lists == Lists::Both };
+    return onWorker([from, to, statuses = std::move(statuses), parts = std::move(parts), compute = std::move(compute)](
+                        ReportStore &store) -> Outcome {
+        const qint64 start = ReportComputations::rangeStart(from).toMSecsSinceEpoch();
+        const qint64 end = ReportComputations::rangeEnd(to).toMSecsSinceEpoch();
+        std::optional<Error> failed;
+        const SaleWalk sales([&](const SaleWalk::Visit &visit) {
+            Result<void> read = store.eachSalePaidBetween(
+                from, to,
+                [&](const Transaction &sale) {
                     if (ReportComputations::inRange(sale, start, end, statuses))
                         visit(sale);
-                });
-                if (!read)
-                    failed = read.error();
-            });
-            Outcome result = compute(sales, store);
-            // Figures of a read that broke off would count part of the range.
-            if (failed)
-                return *failed;
-            return result;
+                },
+                parts);
+            if (!read)
+                failed = read.error();
         });
+        Outcome result = compute(sales, store);
+        // Figures of a read that broke off would count part of the range.
+        if (failed)
+            return *failed;
+        return result;
+    });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
     QDate from, QDate to, std::optional<int> limit) const
 {
-    return overSales(
-        from, to, SaleTakings::paidStatuses(), [limit](const SaleWalk &sales, ReportStore &store) -> Outcome {
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::Lines,
+        [limit](const SaleWalk &sales, ReportStore &store) -> Outcome {
             auto categories = store.categoryByProductName();
             if (!categories)
                 return categories.error();
@@ -179,48 +184,49 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::category(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(), [](const SaleWalk &sales, ReportStore &store) -> Outcome {
-        auto categories = store.categoryByProductName();
-        if (!categories)
-            return categories.error();
-        return ReportComputations::category(sales, *categories);
-    });
+    return overSales(
+        from, to, SaleTakings::paidStatuses(), Lists::Lines, [](const SaleWalk &sales, ReportStore &store) -> Outcome {
+            auto categories = store.categoryByProductName();
+            if (!categories)
+                return categories.error();
+            return ReportComputations::category(sales, *categories);
+        });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::extras(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(),
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::Lines,
         [](const SaleWalk &sales, ReportStore &) { return ReportComputations::extras(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::perCashier(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(),
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::Payments,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::perCashier(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::daily(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(),
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::Payments,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::daily(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::orderType(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(),
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::Payments,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::orderType(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::payments(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(),
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::Payments,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::payments(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate from, QDate to) const
 {
     return overSales(from, to,
-        { QStringLiteral("voided"), QStringLiteral("refunded"), QStringLiteral("partial_refund") },
+        { QStringLiteral("voided"), QStringLiteral("refunded"), QStringLiteral("partial_refund") }, Lists::Payments,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::voidRefund(sales); });
 }
 
@@ -228,20 +234,21 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate fr
 // a part of a bill paid in parts and a partly refunded sale as well.
 QCoro::Task<LocalReportService::Outcome> LocalReportService::rounding(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(),
+    return overSales(from, to, SaleTakings::paidStatuses(), Lists::None,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::rounding(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::points(QDate from, QDate to) const
 {
-    return overSales(from, to, SaleTakings::paidStatuses(), [](const SaleWalk &sales, ReportStore &store) -> Outcome {
-        // The balance total is a side figure: the point logs stand even
-        // when the customers cannot be read.
-        auto active = store.customerPointsTotal();
-        if (!active)
-            QIV_DEBUG("Report") << "Customer points not read:" << active.errorMessage();
-        return ReportComputations::points(sales, active ? *active : 0);
-    });
+    return overSales(
+        from, to, SaleTakings::paidStatuses(), Lists::None, [](const SaleWalk &sales, ReportStore &store) -> Outcome {
+            // The balance total is a side figure: the point logs stand even
+            // when the customers cannot be read.
+            auto active = store.customerPointsTotal();
+            if (!active)
+                QIV_DEBUG("Report") << "Customer points not read:" << active.errorMessage();
+            return ReportComputations::points(sales, active ? *active : 0);
+        });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::cashRegister(QDate from, QDate to) const
@@ -269,7 +276,7 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from,
 {
     // One read serves the paid, voided and refunded figures alike.
     return overSales(from, to,
-        SaleTakings::paidStatuses() + QStringList { QStringLiteral("voided"), QStringLiteral("refunded") },
+        SaleTakings::paidStatuses() + QStringList { QStringLiteral("voided"), QStringLiteral("refunded") }, Lists::Both,
         [](const SaleWalk &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
 }
 

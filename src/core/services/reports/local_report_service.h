@@ -57,8 +57,17 @@ public:
 private:
     using Work = std::function<Outcome(ReportStore &)>;
     QCoro::Task<Outcome> onWorker(Work work) const;
+    // The lists of a sale a report reads: a year is a hundred thousand
+    // sales, and reading lists nobody counts costs more than the figures.
+    enum class Lists {
+        Lines,
+        Payments,
+        Both,
+        // Totals, times and names only.
+        None,
+    };
     // `compute` walks the sales of the range with one of `statuses`.
-    QCoro::Task<Outcome> overSales(QDate from, QDate to, QStringList statuses,
+    QCoro::Task<Outcome> overSales(QDate from, QDate to, QStringList statuses, Lists lists,
         std::function<Outcome(const SaleWalk &, ReportStore &)> compute) const;
 
     QString m_databasePath;

@@ -17,43 +17,98 @@ bool countsAsSale(const Transaction &sale)
     return !SaleTakings::carriesBillRemainder(sale);
 }
 
-// Rows grouped by a text key in order of first appearance.
-class ReportGroups
+// Figures grouped by a text key in order of first appearance. Each group is
+// a plain struct while the sales are counted and becomes a row only at the
+// end: a year holds some hundred thousand sales, and a map per group updated
+// by key for each of them costs more than reading the sale.
+template <typename Figures> class Tally
 {
 public:
-    QVariantMap &at(const QString &key, const QVariantMap &fresh)
+    struct Group
+    {
+        QString key;
+        Figures figures;
+    };
+
+    // The group of `key`; `fresh` makes the figures of a new one.
+    template <typename Fresh> Figures &at(const QString &key, Fresh fresh)
     {
         const auto found = m_index.constFind(key);
         if (found != m_index.constEnd())
-            return m_rows[*found];
-        m_index.insert(key, int(m_rows.size()));
-        m_rows.append(fresh);
-        return m_rows.last();
+            return m_groups[*found].figures;
+        m_index.insert(key, m_groups.size());
+        m_groups.push_back({ key, fresh() });
+        return m_groups.back().figures;
     }
-    QList<QVariantMap> &rows() { return m_rows; }
+    Figures &at(const QString &key)
+    {
+        return at(key, [] { return Figures {}; });
+    }
+
+    std::vector<Group> &groups() { return m_groups; }
+
+    // Larger `value` first; ties keep their order.
+    template <typename Value> void sortDescending(Value value)
+    {
+        std::stable_sort(m_groups.begin(), m_groups.end(),
+            [&value](const Group &a, const Group &b) { return value(a.figures) > value(b.figures); });
+    }
+
+    // One row per group, in their order.
+    template <typename Row> QVariantList rows(Row row) const
+    {
+        QVariantList list;
+        list.reserve(qsizetype(m_groups.size()));
+        for (const Group &group : m_groups)
+            list.append(row(group.key, group.figures));
+        return list;
+    }
+
+    // The sum of `value` over the groups in their order, as the rows show it.
+    template <typename Value> double sum(Value value) const
+    {
+        double total = 0;
+        for (const Group &group : m_groups)
+            total += value(group.figures);
+        return total;
+    }
 
 private:
-    QHash<QString, int> m_index;
-    QList<QVariantMap> m_rows;
+    QHash<QString, size_t> m_index;
+    std::vector<Group> m_groups;
 };
 
-void addTo(QVariantMap &row, const QString &key, double amount)
+struct Amounts
 {
-    row[key] = row.value(key).toDouble() + amount;
-}
+    double qty = 0;
+    double revenue = 0;
+};
 
-void countIn(QVariantMap &row, const QString &key)
+struct CountedTotal
 {
-    row[key] = row.value(key).toInt() + 1;
-}
+    int count = 0;
+    double total = 0;
+};
 
-// Larger first; ties keep their order.
-void sortDescending(QList<QVariantMap> &rows, const QString &key)
+// The day key of each sale's time. Sales come in time order, so most share
+// the day of the one before: its key is made once.
+class DayKeys
 {
-    std::stable_sort(rows.begin(), rows.end(), [&key](const QVariantMap &a, const QVariantMap &b) {
-        return a.value(key).toDouble() > b.value(key).toDouble();
-    });
-}
+public:
+    const QString &of(const QDateTime &time)
+    {
+        const QDate day = time.date();
+        if (day != m_day || m_key.isNull()) {
+            m_day = day;
+            m_key = ReportComputations::dateKey(time);
+        }
+        return m_key;
+    }
+
+private:
+    QDate m_day;
+    QString m_key;
+};
 
 QVariantList asList(const QList<QVariantMap> &rows)
 {
@@ -62,12 +117,6 @@ QVariantList asList(const QList<QVariantMap> &rows)
     for (const QVariantMap &row : rows)
         list.append(row);
     return list;
-}
-
-double sumOf(const QList<QVariantMap> &rows, const QString &key)
-{
-    return std::accumulate(rows.begin(), rows.end(), 0.0,
-        [&key](double sum, const QVariantMap &row) { return sum + row.value(key).toDouble(); });
 }
 
 QString paymentGroup(const Payment &payment)
@@ -147,8 +196,8 @@ QString ReportComputations::rangeEndText(const QDate &to)
 QList<Transaction> ReportComputations::inRange(
     const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses)
 {
-    const QDateTime start = rangeStart(from);
-    const QDateTime end = rangeEnd(to);
+    const qint64 start = rangeStart(from).toMSecsSinceEpoch();
+    const qint64 end = rangeEnd(to).toMSecsSinceEpoch();
     QList<Transaction> kept;
     for (const Transaction &sale : sales) {
         if (inRange(sale, start, end, statuses))
@@ -157,11 +206,10 @@ QList<Transaction> ReportComputations::inRange(
     return kept;
 }
 
-bool ReportComputations::inRange(
-    const Transaction &sale, const QDateTime &start, const QDateTime &end, const QStringList &statuses)
+bool ReportComputations::inRange(const Transaction &sale, qint64 startMs, qint64 endMs, const QStringList &statuses)
 {
-    const QDateTime time = saleTime(sale);
-    return time >= start && time < end && statuses.contains(sale.status);
+    const qint64 time = saleTime(sale).toMSecsSinceEpoch();
+    return time >= startMs && time < endMs && statuses.contains(sale.status);
 }
 
 QDateTime ReportComputations::rangeStart(const QDate &from)
@@ -177,56 +225,60 @@ QDateTime ReportComputations::rangeEnd(const QDate &to)
 QVariantMap ReportComputations::products(
     const SaleWalk &completed, const QHash<QString, QString> &categoryByProductName, std::optional<int> limit)
 {
-    ReportGroups groups;
+    struct Product
+    {
+        QString category;
+        Amounts sold;
+    };
+    Tally<Product> products;
     completed.each([&](const Transaction &sale) {
         for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
-            const TransactionItem &line = *kept.line;
-            QVariantMap &row = groups.at(line.productName,
-                { { QStringLiteral("product_name"), line.productName },
-                    { QStringLiteral("category_name"),
-                        categoryByProductName.value(line.productName, QStringLiteral("-")) },
-                    { QStringLiteral("total_qty"), 0.0 }, { QStringLiteral("total_revenue"), 0.0 },
-                    { QStringLiteral("avg_price"), 0.0 } });
-            addTo(row, QStringLiteral("total_qty"), kept.quantity);
-            addTo(row, QStringLiteral("total_revenue"), kept.total);
+            const QString &name = kept.line->productName;
+            Product &product = products.at(name, [&] {
+                return Product { categoryByProductName.value(name, QStringLiteral("-")), {} };
+            });
+            product.sold.qty += kept.quantity;
+            product.sold.revenue += kept.total;
         }
     });
-    QList<QVariantMap> &rows = groups.rows();
-    for (QVariantMap &row : rows) {
-        const double qty = row.value(QStringLiteral("total_qty")).toDouble();
-        row[QStringLiteral("avg_price")] = qty > 0 ? row.value(QStringLiteral("total_revenue")).toDouble() / qty : 0.0;
-    }
-    sortDescending(rows, QStringLiteral("total_revenue"));
-    if (limit && rows.size() > *limit)
-        rows.resize(std::max(0, *limit));
-    return { { QStringLiteral("products"), asList(rows) } };
+    products.sortDescending([](const Product &product) { return product.sold.revenue; });
+    std::vector<Tally<Product>::Group> &groups = products.groups();
+    if (limit && qsizetype(groups.size()) > *limit)
+        groups.resize(size_t(std::max(0, *limit)));
+    return { { QStringLiteral("products"), products.rows([](const QString &name, const Product &product) {
+                  const Amounts &sold = product.sold;
+                  return QVariantMap { { QStringLiteral("product_name"), name },
+                      { QStringLiteral("category_name"), product.category }, { QStringLiteral("total_qty"), sold.qty },
+                      { QStringLiteral("total_revenue"), sold.revenue },
+                      { QStringLiteral("avg_price"), sold.qty > 0 ? sold.revenue / sold.qty : 0.0 } };
+              }) } };
 }
 
 QVariantMap ReportComputations::category(
     const SaleWalk &completed, const QHash<QString, QString> &categoryByProductName)
 {
-    ReportGroups groups;
+    Tally<Amounts> categories;
     const QVariantList productRows
         = ReportComputations::products(completed, categoryByProductName).value(QStringLiteral("products")).toList();
     for (const QVariant &item : productRows) {
         const QVariantMap product = item.toMap();
         const QVariant name = product.value(QStringLiteral("category_name"));
-        const QString key = isAbsent(name) ? QStringLiteral("-") : name.toString();
-        QVariantMap &row = groups.at(key,
-            { { QStringLiteral("category"), key }, { QStringLiteral("qty"), 0.0 },
-                { QStringLiteral("revenue"), 0.0 } });
-        addTo(row, QStringLiteral("qty"), product.value(QStringLiteral("total_qty")).toDouble());
-        addTo(row, QStringLiteral("revenue"), product.value(QStringLiteral("total_revenue")).toDouble());
+        Amounts &sold = categories.at(isAbsent(name) ? QStringLiteral("-") : name.toString());
+        sold.qty += product.value(QStringLiteral("total_qty")).toDouble();
+        sold.revenue += product.value(QStringLiteral("total_revenue")).toDouble();
     }
-    QList<QVariantMap> &rows = groups.rows();
-    sortDescending(rows, QStringLiteral("revenue"));
-    return { { QStringLiteral("items"), asList(rows) },
-        { QStringLiteral("total"), sumOf(rows, QStringLiteral("revenue")) } };
+    const auto revenue = [](const Amounts &sold) { return sold.revenue; };
+    categories.sortDescending(revenue);
+    return { { QStringLiteral("items"), categories.rows([](const QString &name, const Amounts &sold) {
+                  return QVariantMap { { QStringLiteral("category"), name }, { QStringLiteral("qty"), sold.qty },
+                      { QStringLiteral("revenue"), sold.revenue } };
+              }) },
+        { QStringLiteral("total"), categories.sum(revenue) } };
 }
 
 Result<QVariantMap> ReportComputations::extras(const SaleWalk &completed)
 {
-    ReportGroups groups;
+    Tally<Amounts> options;
     std::optional<QString> notANumber;
     completed.each([&](const Transaction &sale) {
         if (notANumber)
@@ -250,80 +302,86 @@ Result<QVariantMap> ReportComputations::extras(const SaleWalk &completed)
                 }
                 const double qty = isAbsent(qtyValue) ? kept.quantity : qtyValue.toDouble() * share;
                 const double price = isAbsent(priceValue) ? 0.0 : priceValue.toDouble();
-                QVariantMap &row = groups.at(name,
-                    { { QStringLiteral("name"), name }, { QStringLiteral("qty"), 0.0 },
-                        { QStringLiteral("revenue"), 0.0 } });
-                addTo(row, QStringLiteral("qty"), qty);
-                addTo(row, QStringLiteral("revenue"), qty * price);
+                Amounts &sold = options.at(name);
+                sold.qty += qty;
+                sold.revenue += qty * price;
             }
         }
     });
     if (notANumber)
         return Result<QVariantMap>::failure(*notANumber);
-    QList<QVariantMap> &rows = groups.rows();
-    sortDescending(rows, QStringLiteral("revenue"));
-    return QVariantMap { { QStringLiteral("items"), asList(rows) },
-        { QStringLiteral("total_revenue"), sumOf(rows, QStringLiteral("revenue")) } };
+    const auto revenue = [](const Amounts &sold) { return sold.revenue; };
+    options.sortDescending(revenue);
+    return QVariantMap { { QStringLiteral("items"), options.rows([](const QString &name, const Amounts &sold) {
+                              return QVariantMap { { QStringLiteral("name"), name },
+                                  { QStringLiteral("qty"), sold.qty }, { QStringLiteral("revenue"), sold.revenue } };
+                          }) },
+        { QStringLiteral("total_revenue"), options.sum(revenue) } };
 }
 
 QVariantMap ReportComputations::perCashier(const SaleWalk &completed)
 {
-    ReportGroups groups;
+    Tally<CountedTotal> cashiers;
+    const QString unnamed = QStringLiteral("Kasir");
     completed.each([&](const Transaction &sale) {
-        const QString name = sale.cashierName.isEmpty() ? QStringLiteral("Kasir") : sale.cashierName;
-        QVariantMap &row = groups.at(name,
-            { { QStringLiteral("cashier_name"), name }, { QStringLiteral("tx_count"), 0 },
-                { QStringLiteral("total_revenue"), 0.0 }, { QStringLiteral("avg_tx"), 0.0 } });
+        CountedTotal &cashier = cashiers.at(sale.cashierName.isEmpty() ? unnamed : sale.cashierName);
         if (countsAsSale(sale))
-            countIn(row, QStringLiteral("tx_count"));
-        addTo(row, QStringLiteral("total_revenue"), SaleTakings::kept(sale));
+            ++cashier.count;
+        cashier.total += SaleTakings::kept(sale);
     });
-    QList<QVariantMap> &rows = groups.rows();
-    for (QVariantMap &row : rows) {
-        const int count = row.value(QStringLiteral("tx_count")).toInt();
-        row[QStringLiteral("avg_tx")] = count < 1 ? 0.0 : row.value(QStringLiteral("total_revenue")).toDouble() / count;
-    }
-    sortDescending(rows, QStringLiteral("total_revenue"));
-    return { { QStringLiteral("items"), asList(rows) },
-        { QStringLiteral("total"), sumOf(rows, QStringLiteral("total_revenue")) } };
+    const auto total = [](const CountedTotal &cashier) { return cashier.total; };
+    cashiers.sortDescending(total);
+    return { { QStringLiteral("items"), cashiers.rows([](const QString &name, const CountedTotal &cashier) {
+                  return QVariantMap { { QStringLiteral("cashier_name"), name },
+                      { QStringLiteral("tx_count"), cashier.count }, { QStringLiteral("total_revenue"), cashier.total },
+                      { QStringLiteral("avg_tx"), cashier.count < 1 ? 0.0 : cashier.total / cashier.count } };
+              }) },
+        { QStringLiteral("total"), cashiers.sum(total) } };
 }
 
 QVariantMap ReportComputations::daily(const SaleWalk &completed)
 {
-    ReportGroups groups;
+    struct Day
+    {
+        int orders = 0;
+        double revenue = 0;
+        double discount = 0;
+    };
+    Tally<Day> days;
+    DayKeys keys;
     completed.each([&](const Transaction &sale) {
-        const QString day = dateKey(saleTime(sale));
-        QVariantMap &row = groups.at(day,
-            { { QStringLiteral("date"), day }, { QStringLiteral("orders"), 0 }, { QStringLiteral("revenue"), 0.0 },
-                { QStringLiteral("discount"), 0.0 } });
+        Day &day = days.at(keys.of(saleTime(sale)));
         if (countsAsSale(sale))
-            countIn(row, QStringLiteral("orders"));
-        addTo(row, QStringLiteral("revenue"), SaleTakings::kept(sale));
-        addTo(row, QStringLiteral("discount"), sale.discount);
+            ++day.orders;
+        day.revenue += SaleTakings::kept(sale);
+        day.discount += sale.discount;
     });
-    QList<QVariantMap> &rows = groups.rows();
-    std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        return a.value(QStringLiteral("date")).toString() > b.value(QStringLiteral("date")).toString();
-    });
-    return { { QStringLiteral("items"), asList(rows) },
-        { QStringLiteral("total"), sumOf(rows, QStringLiteral("revenue")) } };
+    std::vector<Tally<Day>::Group> &groups = days.groups();
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const Tally<Day>::Group &a, const Tally<Day>::Group &b) { return a.key > b.key; });
+    return { { QStringLiteral("items"), days.rows([](const QString &date, const Day &day) {
+                  return QVariantMap { { QStringLiteral("date"), date }, { QStringLiteral("orders"), day.orders },
+                      { QStringLiteral("revenue"), day.revenue }, { QStringLiteral("discount"), day.discount } };
+              }) },
+        { QStringLiteral("total"), days.sum([](const Day &day) { return day.revenue; }) } };
 }
 
 QVariantMap ReportComputations::orderType(const SaleWalk &completed)
 {
-    ReportGroups groups;
+    Tally<CountedTotal> types;
     completed.each([&](const Transaction &sale) {
-        QVariantMap &row = groups.at(sale.orderType,
-            { { QStringLiteral("order_type"), sale.orderType }, { QStringLiteral("count"), 0 },
-                { QStringLiteral("total"), 0.0 } });
+        CountedTotal &type = types.at(sale.orderType);
         if (countsAsSale(sale))
-            countIn(row, QStringLiteral("count"));
-        addTo(row, QStringLiteral("total"), SaleTakings::kept(sale));
+            ++type.count;
+        type.total += SaleTakings::kept(sale);
     });
-    QList<QVariantMap> &rows = groups.rows();
-    sortDescending(rows, QStringLiteral("total"));
-    return { { QStringLiteral("items"), asList(rows) },
-        { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) } };
+    const auto total = [](const CountedTotal &type) { return type.total; };
+    types.sortDescending(total);
+    return { { QStringLiteral("items"), types.rows([](const QString &name, const CountedTotal &type) {
+                  return QVariantMap { { QStringLiteral("order_type"), name }, { QStringLiteral("count"), type.count },
+                      { QStringLiteral("total"), type.total } };
+              }) },
+        { QStringLiteral("total"), types.sum(total) } };
 }
 
 QList<double> ReportComputations::mdrShares(const Transaction &sale)
@@ -363,27 +421,33 @@ QList<double> ReportComputations::mdrShares(const Transaction &sale)
 
 QVariantMap ReportComputations::payments(const SaleWalk &completed)
 {
-    ReportGroups groups;
+    struct Method
+    {
+        int count = 0;
+        double total = 0;
+        double mdr = 0;
+    };
+    Tally<Method> methods;
     double totalMdr = 0;
     completed.each([&](const Transaction &sale) {
         totalMdr += sale.mdrAmount;
         const QList<double> shares = mdrShares(sale);
         const QList<double> kept = SaleTakings::keptShares(sale);
         for (int i = 0; i < sale.payments.size(); ++i) {
-            const Payment &payment = sale.payments[i];
-            const QString name = paymentGroup(payment);
-            QVariantMap &row = groups.at(name,
-                { { QStringLiteral("method_name"), name }, { QStringLiteral("count"), 0 },
-                    { QStringLiteral("total"), 0.0 }, { QStringLiteral("mdr_amount"), 0.0 } });
-            countIn(row, QStringLiteral("count"));
-            addTo(row, QStringLiteral("total"), kept[i]);
-            addTo(row, QStringLiteral("mdr_amount"), shares[i]);
+            Method &method = methods.at(paymentGroup(sale.payments[i]));
+            ++method.count;
+            method.total += kept[i];
+            method.mdr += shares[i];
         }
     });
-    QList<QVariantMap> &rows = groups.rows();
-    sortDescending(rows, QStringLiteral("total"));
-    return { { QStringLiteral("payments"), asList(rows) },
-        { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) }, { QStringLiteral("total_mdr"), totalMdr } };
+    const auto total = [](const Method &method) { return method.total; };
+    methods.sortDescending(total);
+    return { { QStringLiteral("payments"), methods.rows([](const QString &name, const Method &method) {
+                  return QVariantMap { { QStringLiteral("method_name"), name },
+                      { QStringLiteral("count"), method.count }, { QStringLiteral("total"), method.total },
+                      { QStringLiteral("mdr_amount"), method.mdr } };
+              }) },
+        { QStringLiteral("total"), methods.sum(total) }, { QStringLiteral("total_mdr"), totalMdr } };
 }
 
 QVariantMap ReportComputations::voidRefund(const SaleWalk &voidedOrRefunded)
@@ -531,9 +595,10 @@ QVariantMap ReportComputations::summary(const SaleWalk &sales)
     int completedCount = 0;
     int voidCount = 0;
     int refundCount = 0;
-    ReportGroups methods;
-    ReportGroups lines;
-    ReportGroups days;
+    Tally<double> methods;
+    Tally<Amounts> lines;
+    Tally<double> days;
+    DayKeys keys;
     sales.each([&](const Transaction &sale) {
         if (sale.status == kVoided) {
             ++voidCount;
@@ -547,15 +612,11 @@ QVariantMap ReportComputations::summary(const SaleWalk &sales)
             ++completedCount;
         revenue += kept;
         discount += sale.discount;
-        const QString day = dateKey(saleTime(sale));
-        addTo(days.at(day, { { QStringLiteral("date"), day }, { QStringLiteral("revenue"), 0.0 } }),
-            QStringLiteral("revenue"), kept);
+        days.at(keys.of(saleTime(sale))) += kept;
         const QList<double> shares = SaleTakings::keptShares(sale);
         for (int i = 0; i < sale.payments.size(); ++i) {
             const Payment &payment = sale.payments[i];
-            const QString name = paymentGroup(payment);
-            addTo(methods.at(name, { { QStringLiteral("method_name"), name }, { QStringLiteral("total"), 0.0 } }),
-                QStringLiteral("total"), shares[i]);
+            methods.at(paymentGroup(payment)) += shares[i];
             // Only the exact key counts as cash here: the summary's split.
             if (payment.method == QLatin1String("cash"))
                 cash += shares[i];
@@ -563,26 +624,31 @@ QVariantMap ReportComputations::summary(const SaleWalk &sales)
                 nonCash += shares[i];
         }
         for (const SaleTakings::KeptLine &line : SaleTakings::keptLines(sale)) {
-            QVariantMap &row = lines.at(line.line->productName,
-                { { QStringLiteral("product_name"), line.line->productName }, { QStringLiteral("qty"), 0.0 },
-                    { QStringLiteral("revenue"), 0.0 } });
-            addTo(row, QStringLiteral("qty"), line.quantity);
-            addTo(row, QStringLiteral("revenue"), line.total);
+            Amounts &sold = lines.at(line.line->productName);
+            sold.qty += line.quantity;
+            sold.revenue += line.total;
         }
     });
-    QList<QVariantMap> &top = lines.rows();
-    sortDescending(top, QStringLiteral("revenue"));
-    if (top.size() > 10)
-        top.resize(10);
-    QList<QVariantMap> &chart = days.rows();
-    std::stable_sort(chart.begin(), chart.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
-    });
+    lines.sortDescending([](const Amounts &sold) { return sold.revenue; });
+    if (lines.groups().size() > 10)
+        lines.groups().resize(10);
+    std::vector<Tally<double>::Group> &chart = days.groups();
+    std::stable_sort(chart.begin(), chart.end(),
+        [](const Tally<double>::Group &a, const Tally<double>::Group &b) { return a.key < b.key; });
     const QVariantMap kpi { { QStringLiteral("revenue"), revenue }, { QStringLiteral("transactions"), completedCount },
         { QStringLiteral("avg_per_tx"), completedCount > 0 ? revenue / completedCount : 0.0 },
         { QStringLiteral("discount"), discount }, { QStringLiteral("total_cash"), cash },
         { QStringLiteral("total_non_cash"), nonCash }, { QStringLiteral("void_count"), voidCount },
         { QStringLiteral("refund_count"), refundCount } };
-    return { { QStringLiteral("kpi"), kpi }, { QStringLiteral("payments"), asList(methods.rows()) },
-        { QStringLiteral("top_products"), asList(top) }, { QStringLiteral("daily_chart"), asList(chart) } };
+    return { { QStringLiteral("kpi"), kpi },
+        { QStringLiteral("payments"), methods.rows([](const QString &name, double total) {
+             return QVariantMap { { QStringLiteral("method_name"), name }, { QStringLiteral("total"), total } };
+         }) },
+        { QStringLiteral("top_products"), lines.rows([](const QString &name, const Amounts &sold) {
+             return QVariantMap { { QStringLiteral("product_name"), name }, { QStringLiteral("qty"), sold.qty },
+                 { QStringLiteral("revenue"), sold.revenue } };
+         }) },
+        { QStringLiteral("daily_chart"), days.rows([](const QString &date, double dayRevenue) {
+             return QVariantMap { { QStringLiteral("date"), date }, { QStringLiteral("revenue"), dayRevenue } };
+         }) } };
 }

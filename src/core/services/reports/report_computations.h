@@ -45,9 +45,11 @@ public:
     // 23:59:59.600 on that day.
     static QList<Transaction> inRange(
         const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses);
-    // One sale of those, with the range as [rangeStart(from), rangeEnd(to)).
-    static bool inRange(
-        const Transaction &sale, const QDateTime &start, const QDateTime &end, const QStringList &statuses);
+    // One sale of those, with the range as [rangeStart(from), rangeEnd(to))
+    // in milliseconds since the epoch: a local time converts through the
+    // C library's zone on every comparison, which costs more than reading
+    // the sale.
+    static bool inRange(const Transaction &sale, qint64 startMs, qint64 endMs, const QStringList &statuses);
     static QDateTime rangeStart(const QDate &from);
     static QDateTime rangeEnd(const QDate &to);
 

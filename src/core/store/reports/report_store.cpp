@@ -21,15 +21,15 @@ QString reportDayText(const QDate &day)
 // which holds every text with a zone ("Z", "+08:00") that may fall on the
 // days; the moment itself is then compared as local wall-clock text: a text
 // with a zone is turned into this till's local time, one without a zone is
-// local already. The range ends at 00:00 after its last day, left out.
+// local already. The range ends at 00:00 after its last day, left out. Each
+// row asks once whether its text has a zone: a year is a hundred thousand
+// rows.
 constexpr const char *kPaidBetween
     = " FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? "
-      "AND (CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
-      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') "
-      "ELSE COALESCE(paidAt, createdAt) END) >= ? "
-      "AND (CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
-      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') "
-      "ELSE COALESCE(paidAt, createdAt) END) < ?";
+      "AND CASE WHEN substr(COALESCE(paidAt, createdAt), 20) GLOB '*[Zz+-]*' "
+      "THEN strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') >= ?3 "
+      "AND strftime('%Y-%m-%dT%H:%M:%f', COALESCE(paidAt, createdAt), 'localtime') < ?4 "
+      "ELSE COALESCE(paidAt, createdAt) >= ?3 AND COALESCE(paidAt, createdAt) < ?4 END";
 
 void bindPaidBetween(sql::Statement &statement, const QDate &from, const QDate &to)
 {
@@ -67,13 +67,33 @@ Result<QList<QVariantMap>> reportMaps(sql::Statement &statement)
     return statement.fetchAllMaps();
 }
 
+// One placeholder per status, after the four bounds. The cast keeps the
+// status index out of the plan: the time index alone bounds a range.
+QByteArray statusFilter(const QStringList &statuses)
+{
+    if (statuses.isEmpty())
+        return {};
+    QByteArray marks = " AND CAST(status AS TEXT) IN (?";
+    for (qsizetype i = 1; i < statuses.size(); ++i)
+        marks += ", ?";
+    return marks + ')';
+}
+
+// Whether an items text may hold a line carrying the rest of a bill: such a
+// line's id spells the prefix, plainly or through an escape.
+bool mayCarryBillRest(std::string_view items)
+{
+    const std::string_view prefix(SaleTakings::kRemainderPrefix.data(), size_t(SaleTakings::kRemainderPrefix.size()));
+    return items.find(prefix) != std::string_view::npos || items.find('\\') != std::string_view::npos;
+}
+
 } // namespace
 
 ReportStore::ReportStore(sql::Database &db) : m_db(db)
 { }
 
 Result<void> ReportStore::eachSalePaidBetween(
-    const QDate &from, const QDate &to, const std::function<void(const Transaction &)> &visit)
+    const QDate &from, const QDate &to, const std::function<void(const Transaction &)> &visit, const SaleParts &parts)
 {
     // A refund comes after the payment of its sale.
     const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from));
@@ -82,8 +102,10 @@ Result<void> ReportStore::eachSalePaidBetween(
     sql::Statement statement = m_db.prepare(
         QByteArray("SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, grandTotal, "
                    "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount")
-        + kPaidBetween + " ORDER BY COALESCE(paidAt, createdAt) DESC");
+        + kPaidBetween + statusFilter(parts.statuses) + " ORDER BY COALESCE(paidAt, createdAt) DESC");
     bindPaidBetween(statement, from, to);
+    for (qsizetype i = 0; i < parts.statuses.size(); ++i)
+        statement.bind(5 + int(i), parts.statuses[i]);
 
     // The constructor reads the clock; one blank copied per row is cheaper.
     const Transaction blank(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {});
@@ -107,15 +129,20 @@ Result<void> ReportStore::eachSalePaidBetween(
         tx.orderType = shared(statement, kSaleOrderType).value_or(QStringLiteral("dine_in"));
         tx.cashierName = shared(statement, kSaleCashier).value_or(QString());
         tx.customerName = shared(statement, kSaleCustomer);
-        std::optional<QList<TransactionItem>> items;
-        if (statement.isText(kSaleItems))
-            items = SaleJsonScanner::items(statement.textView(kSaleItems), &memo);
-        tx.items = items ? std::move(*items) : TransactionJson::decodeItems(reportTextAt(statement, kSaleItems), tx.id);
-        std::optional<QList<Payment>> payments;
-        if (statement.isText(kSalePayments))
-            payments = SaleJsonScanner::payments(statement.textView(kSalePayments), &memo);
-        tx.payments = payments ? std::move(*payments)
-                               : TransactionJson::decodePayments(reportTextAt(statement, kSalePayments), tx.id);
+        if (parts.lines || mayCarryBillRest(statement.textView(kSaleItems))) {
+            std::optional<QList<TransactionItem>> items;
+            if (statement.isText(kSaleItems))
+                items = SaleJsonScanner::items(statement.textView(kSaleItems), &memo);
+            tx.items
+                = items ? std::move(*items) : TransactionJson::decodeItems(reportTextAt(statement, kSaleItems), tx.id);
+        }
+        if (parts.payments) {
+            std::optional<QList<Payment>> payments;
+            if (statement.isText(kSalePayments))
+                payments = SaleJsonScanner::payments(statement.textView(kSalePayments), &memo);
+            tx.payments = payments ? std::move(*payments)
+                                   : TransactionJson::decodePayments(reportTextAt(statement, kSalePayments), tx.id);
+        }
         tx.grandTotal = statement.real(kSaleGrandTotal);
         tx.discount = statement.real(kSaleDiscount);
         tx.status = shared(statement, kSaleStatus).value_or(QStringLiteral("completed"));
@@ -137,6 +164,12 @@ Result<void> ReportStore::eachSalePaidBetween(
         visit(tx);
     }
     return {};
+}
+
+Result<void> ReportStore::eachSalePaidBetween(
+    const QDate &from, const QDate &to, const std::function<void(const Transaction &)> &visit)
+{
+    return eachSalePaidBetween(from, to, visit, SaleParts());
 }
 
 Result<QHash<QString, QString>> ReportStore::categoryByProductName()

@@ -26,14 +26,30 @@ class ReportStore
 public:
     explicit ReportStore(sql::Database &db);
 
-    // Hands `visit` every sale (any status) whose sale time, paid or else
-    // created, lies from 00:00 of `from` up to 00:00 after `to` (local time,
-    // that end left out, so each sale falls on exactly one day), newest
-    // first, each with what its refunds gave back
+    // What a read of sales hands over beyond the fields every report reads.
+    struct SaleParts
+    {
+        // Only sales of these statuses (exact text); all when empty.
+        QStringList statuses;
+        // The lines: without them a sale's items are left empty unless one
+        // of its lines carries the rest of a bill (SaleTakings), which the
+        // takings read; a sale that has one keeps all its lines.
+        bool lines = true;
+        // Without them a sale's payments are left empty.
+        bool payments = true;
+    };
+
+    // Hands `visit` every sale of `parts.statuses` whose sale time, paid or
+    // else created, lies from 00:00 of `from` up to 00:00 after `to` (local
+    // time, that end left out, so each sale falls on exactly one day),
+    // newest first, each with what its refunds gave back
     // (SaleTakings::applyRefunds) and only the fields the reports read
     // filled in. A sale lives only until `visit` returns: the reports fold
     // it into their figures, so a range of any length is read in the memory
     // of one sale. Served by idx_transactions_paid_or_created alone.
+    Result<void> eachSalePaidBetween(const QDate &from, const QDate &to,
+        const std::function<void(const Transaction &)> &visit, const SaleParts &parts);
+    // Every sale of the range, of any status, with its lists.
     Result<void> eachSalePaidBetween(
         const QDate &from, const QDate &to, const std::function<void(const Transaction &)> &visit);
 

@@ -77,6 +77,7 @@ private Q_SLOTS:
         QTest::newRow("inventory's period") << "inventory";
         QTest::newRow("device report's day") << "device day";
         QTest::newRow("reports' range") << "reports";
+        QTest::newRow("reports' range of some statuses") << "reports by status";
     }
     void readsOfAPeriodAreBoundedByTime()
     {
@@ -96,9 +97,13 @@ private Q_SLOTS:
                     [](const DeviceReportStore::SaleRow &) {}));
                 QVERIFY(store.countByCreatedTime(
                     QStringLiteral("2026-03-01"), QStringLiteral("2026-03-02"), QStringLiteral("voided")));
-            } else {
+            } else if (read == QLatin1String("reports")) {
                 QVERIFY(ReportStore(db).eachSalePaidBetween(
                     QDate(2026, 3, 1), QDate(2026, 3, 31), [](const Transaction &) {}));
+            } else {
+                QVERIFY(ReportStore(db).eachSalePaidBetween(QDate(2026, 3, 1), QDate(2026, 3, 31),
+                    [](const Transaction &) {},
+                    { { QStringLiteral("completed"), QStringLiteral("voided") }, false, true }));
             }
             reads = trace.ofSales();
         }
