@@ -29,30 +29,34 @@ if [ "${CI:-}" = "true" ] && [ "$(id -u)" -eq 0 ]; then
     fi
 fi
 
+# One test more than cores: a test waiting on its loopback server or timer
+# leaves a core idle (a fifth of the run on two cores), and the next test
+# takes it.
+jobs=$(($(nproc) + 1))
 failed=()
-ctest --test-dir build-tests --output-on-failure -j "$(nproc)" || failed+=("sanitizer build")
+ctest --test-dir build-tests --output-on-failure -j "$jobs" || failed+=("sanitizer build")
 
 # The sanitizers see only the till's own code: an object that Qt reads after
 # it was freed (an event filter removed too late, a widget deleted inside its
 # own event dispatch) passes the build above and corrupts the heap of the
 # build a till runs. The screens' and whole-sale tests run once more in that
-# build, where glibc's heap checks abort on such a fault. Line tables (-g1)
-# rather than full debug information: backtraces and valgrind still name
-# file and line, and the build costs less; -O1 keeps a cold 2-core run of
-# this script within its time. The benchmarks are compiled here, not run:
+# build, where glibc's heap checks abort on such a fault. No debug
+# information (a tenth of this build's compile time; a developer chasing a
+# fault rebuilds with -g1 for valgrind's file and line), and -O1 rather than
+# -O2, for the time of a cold 2-core run of this script. The benchmarks are compiled here, not run:
 # they need only the libraries this build makes anyway, and one that no
 # longer compiles fails the run.
 if [ "${QIV_RELEASE_STAGE:-1}" = "1" ]; then
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=ON
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g0 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=ON
 cmake --build build-release --target tst_ui tst_e2e benchmarks
-ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$(nproc)" || failed+=("release build")
+ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$jobs" || failed+=("release build")
 fi
 
 # Report ranges and day boundaries counted in fixed 24-hour steps pass in a
 # zone without summer time (the outlets' zones) and fail in one with it.
 if [ "${QIV_ZONE_STAGE:-1}" = "1" ]; then
-TZ=America/Los_Angeles ctest --test-dir build-tests -L '^core$' --output-on-failure -j "$(nproc)" \
+TZ=America/Los_Angeles ctest --test-dir build-tests -L '^core$' --output-on-failure -j "$jobs" \
     || failed+=("core tests in America/Los_Angeles")
 fi
 
