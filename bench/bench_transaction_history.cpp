@@ -160,7 +160,7 @@ void BM_HistoryFilterAndGroup(benchmark::State &state)
     filters.range = *HistoryFilters::presetRange(QStringLiteral("3m"), kNow, std::nullopt);
     for (auto _ : state) {
         const QList<int> shown = HistoryFilters::select(f.window.sales, f.window.keys, filters, kNow);
-        const HistoryList::View view = HistoryList::build(f.window.sales, shown);
+        const HistoryList::View view = HistoryList::build(f.window.sales, f.window.tallies, shown);
         benchmark::DoNotOptimize(view.shifts.size());
     }
     state.counters["shown"] = double(HistoryFilters::select(f.window.sales, f.window.keys, filters, kNow).size());

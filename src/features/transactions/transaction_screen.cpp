@@ -349,7 +349,7 @@ void TransactionScreen::refreshList()
     m_computed = Computed { m_loads->generation(), m_filters, showTotals };
     const QList<Transaction> &sales = m_loads->sales();
     const QList<int> shown = HistoryFilters::select(sales, m_loads->keys(), m_filters, Clock::now());
-    m_list->showSales(sales, HistoryList::build(sales, shown), m_expandedSplits, showTotals);
+    m_list->showSales(sales, HistoryList::build(sales, m_loads->tallies(), shown), m_expandedSplits, showTotals);
 }
 
 void TransactionScreen::refreshHeader()

@@ -50,29 +50,62 @@ void addToHistoryClass(Summary &summary, const QString &cls, double amount)
 
 } // namespace
 
+SaleTally tallyOf(const Transaction &sale)
+{
+    SaleTally tally;
+    tally.bill = !SaleTakings::carriesBillRemainder(sale);
+    const double kept = SaleTakings::kept(sale);
+    if (kept <= 0)
+        return tally;
+    const QList<double> shares = SaleTakings::keptShares(sale);
+    double classed = 0;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        tally.kept.append(
+            { PaymentSplit::historyListClass(sale.paymentMethodType, sale.payments.at(i).method), shares[i] });
+        classed += shares[i];
+    }
+    // Kept money no payment accounts for (a sale without payments, or
+    // with payments of nothing) goes to the sale's own class.
+    const double unclassed = kept - classed;
+    if (unclassed > 0.005)
+        tally.kept.append({ PaymentSplit::historyListClass(sale.paymentMethodType, std::nullopt), unclassed });
+    return tally;
+}
+
+QList<SaleTally> talliesOf(const QList<Transaction> &sales)
+{
+    QList<SaleTally> tallies;
+    tallies.reserve(sales.size());
+    for (const Transaction &sale : sales)
+        tallies.append(tallyOf(sale));
+    return tallies;
+}
+
+namespace {
+
+void addTally(Summary &summary, const SaleTally &tally)
+{
+    if (tally.bill)
+        ++summary.count;
+    for (const auto &[cls, amount] : tally.kept)
+        addToHistoryClass(summary, cls, amount);
+}
+
+} // namespace
+
 Summary summarize(const QList<Transaction> &sales, const QList<int> &shown)
 {
     Summary summary;
-    for (int index : shown) {
-        const Transaction &sale = sales.at(index);
-        if (!SaleTakings::carriesBillRemainder(sale))
-            ++summary.count;
-        const double kept = SaleTakings::kept(sale);
-        if (kept <= 0)
-            continue;
-        const QList<double> shares = SaleTakings::keptShares(sale);
-        double classed = 0;
-        for (qsizetype i = 0; i < shares.size(); ++i) {
-            addToHistoryClass(
-                summary, PaymentSplit::historyListClass(sale.paymentMethodType, sale.payments.at(i).method), shares[i]);
-            classed += shares[i];
-        }
-        // Kept money no payment accounts for (a sale without payments, or
-        // with payments of nothing) goes to the sale's own class.
-        const double unclassed = kept - classed;
-        if (unclassed > 0.005)
-            addToHistoryClass(summary, PaymentSplit::historyListClass(sale.paymentMethodType, std::nullopt), unclassed);
-    }
+    for (int index : shown)
+        addTally(summary, tallyOf(sales.at(index)));
+    return summary;
+}
+
+Summary summarize(const QList<SaleTally> &tallies, const QList<int> &shown)
+{
+    Summary summary;
+    for (int index : shown)
+        addTally(summary, tallies.at(index));
     return summary;
 }
 
@@ -146,6 +179,11 @@ QList<ShiftGroup> group(const QList<Transaction> &sales, const QList<int> &shown
 View build(const QList<Transaction> &sales, const QList<int> &shown)
 {
     return { summarize(sales, shown), group(sales, shown) };
+}
+
+View build(const QList<Transaction> &sales, const QList<SaleTally> &tallies, const QList<int> &shown)
+{
+    return { summarize(tallies, shown), group(sales, shown) };
 }
 
 QString shiftTitle(const QString &key, const QString &newestCashier)

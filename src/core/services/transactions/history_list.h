@@ -59,12 +59,26 @@ inline constexpr QLatin1StringView kUnknownShift { "unknown" };
 Summary summarize(const QList<Transaction> &sales, const QList<int> &shown);
 Summary summarize(const QList<Transaction> &sales); // every sale shown
 
+// What one sale adds to the sums: whether it counts as a bill, and what it
+// kept by class. A load works it out once per sale on its worker, so a tap
+// on a preset of thousands of sales only adds.
+struct SaleTally
+{
+    bool bill = true;
+    QList<std::pair<QString, double>> kept; // the class's name as summarize() files it
+};
+SaleTally tallyOf(const Transaction &sale);
+QList<SaleTally> talliesOf(const QList<Transaction> &sales);
+Summary summarize(const QList<SaleTally> &tallies, const QList<int> &shown);
+
 // Groups the sales shown by shift ("unknown" last, the other keys in
 // descending text order), then by orderId in order of first occurrence.
 QList<ShiftGroup> group(const QList<Transaction> &sales, const QList<int> &shown);
 QList<ShiftGroup> group(const QList<Transaction> &sales); // every sale shown
 
 View build(const QList<Transaction> &sales, const QList<int> &shown);
+// The same, from the load's tallies of `sales`.
+View build(const QList<Transaction> &sales, const QList<SaleTally> &tallies, const QList<int> &shown);
 
 // "Shift Tidak Diketahui", or "Shift | 08:00 | Kasir: Sari" (the key's time
 // when it parses, else the key itself).

@@ -102,6 +102,7 @@ HistoryLoads::Window HistoryLoads::Window::of(QList<Transaction> sales)
 {
     Window window;
     window.keys = HistoryFilters::keysOf(sales);
+    window.tallies = HistoryList::talliesOf(sales);
     window.sales = std::move(sales);
     return window;
 }

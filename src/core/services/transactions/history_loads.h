@@ -2,6 +2,7 @@
 
 #include "models/transaction.h"
 #include "services/transactions/history_filters.h"
+#include "services/transactions/history_list.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -31,6 +32,7 @@ public:
     {
         QList<Transaction> sales;
         QList<HistoryFilters::SaleKeys> keys;
+        QList<HistoryList::SaleTally> tallies; // what each sale adds to the sums
         // The same rows as the read before it: nothing to show anew.
         bool unchanged = false;
 
@@ -54,6 +56,7 @@ public:
 
     const QList<Transaction> &sales() const { return m_window.sales; }
     const QList<HistoryFilters::SaleKeys> &keys() const { return m_window.keys; }
+    const QList<HistoryList::SaleTally> &tallies() const { return m_window.tallies; }
     // Counts the loads that stored sales; a load that read the same rows
     // as the one before stores nothing and says nothing.
     quint64 generation() const { return m_generation; }

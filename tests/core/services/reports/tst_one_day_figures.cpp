@@ -266,7 +266,7 @@ class TestOneDayFigures : public QObject
             numbers << loads.sales().at(index).orderNumber;
         std::sort(numbers.begin(), numbers.end());
         m_figures.insert("history rows", numbers.join(QLatin1Char(' ')));
-        const HistoryList::Summary strip = HistoryList::summarize(loads.sales(), shown);
+        const HistoryList::Summary strip = HistoryList::summarize(loads.tallies(), shown);
         m_figures.insert("history count", QString::number(strip.count));
         m_figures.insert("history cash", oneday::money(strip.cash));
         QStringList classes;

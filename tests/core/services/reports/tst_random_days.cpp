@@ -176,7 +176,7 @@ public:
         HistoryFilters::Filters filters;
         filters.range = HistoryFilters::presetRange(QStringLiteral("today"), now, m_day.shiftStart).value();
         const QList<int> shownRows = HistoryFilters::select(window->sales, window->keys, filters, now);
-        const HistoryList::Summary summary = HistoryList::summarize(window->sales, shownRows);
+        const HistoryList::Summary summary = HistoryList::summarize(window->tallies, shownRows);
         double nonCash = 0;
         for (const auto &[name, amount] : summary.classes)
             nonCash += amount;
