@@ -235,7 +235,15 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     const Result<QList<Transaction>> rows = m_sales.getAll(kLimit, filter, m_cache);
     if (!rows)
         return rows.error();
-    const Result<QHash<QString, double>> catalogue = m_catalogue.prices();
+    // Only a line stored without a price can ask the catalogue for one.
+    QStringList unpriced;
+    for (const Transaction &row : rows.value()) {
+        for (const TransactionItem &line : row.items) {
+            if (!(line.price > 0) && line.productId)
+                unpriced.append(*line.productId);
+        }
+    }
+    const Result<QHash<QString, double>> catalogue = m_catalogue.pricesOf(unpriced);
     if (!catalogue)
         return catalogue.error();
 
