@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kProducts = 2000;
@@ -98,7 +100,8 @@ Fixture &fixture()
 
 void checkLoaded(benchmark::State &state, const Result<SavedOrdersLoader::Snapshot> &loaded)
 {
-    if (!loaded || loaded.value().orders.size() != kHeld || loaded.value().orders.first().items.size() != kLines
+    if (!loaded || loaded.value().orders.size() != std::min(kHeld, SavedOrdersLoader::kLimit)
+        || loaded.value().orders.first().items.size() != kLines
         || loaded.value().orders.first().items.first().product.price <= 0)
         state.SkipWithError("unexpected result");
 }
