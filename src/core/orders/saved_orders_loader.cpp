@@ -72,9 +72,11 @@ public:
         std::iota(m_sorted.begin(), m_sorted.end(), 0);
         for (const std::span<const SavedJournalLine> &run : runs) {
             const auto [first, last] = sortedOf(run);
-            // Stable: the ids of one product and batch stay in journal order.
-            std::stable_sort(first, last, [this](qsizetype a, qsizetype b) {
-                return before(m_lines.at(a), m_lines.at(b).productId, m_lines.at(b).batchNumber);
+            // Ties in journal order: the ids of one product and batch are taken as journalled.
+            std::sort(first, last, [this](qsizetype a, qsizetype b) {
+                const SavedJournalLine &line = m_lines.at(b);
+                const int order = compared(m_lines.at(a), line.productId, line.batchNumber);
+                return order < 0 || (order == 0 && a < b);
             });
         }
     }
@@ -87,7 +89,7 @@ public:
             return std::nullopt;
         const auto [first, last] = sortedOf(run);
         const auto group = std::lower_bound(
-            first, last, 0, [&](qsizetype index, int) { return before(m_lines.at(index), productId, batch); });
+            first, last, 0, [&](qsizetype index, int) { return compared(m_lines.at(index), productId, batch) < 0; });
         if (group == last)
             return std::nullopt;
         const size_t start = size_t(group - m_sorted.begin());
@@ -102,10 +104,11 @@ public:
     }
 
 private:
-    static bool before(const SavedJournalLine &line, const QString &productId, int batch)
+    // Below, at or above 0 as `line` sorts before, with or after the product and batch.
+    static int compared(const SavedJournalLine &line, const QString &productId, int batch)
     {
         const int byProduct = line.productId.compare(productId);
-        return byProduct < 0 || (byProduct == 0 && line.batchNumber < batch);
+        return byProduct != 0 ? byProduct : (line.batchNumber > batch) - (line.batchNumber < batch);
     }
 
     std::pair<std::vector<qsizetype>::iterator, std::vector<qsizetype>::iterator> sortedOf(
