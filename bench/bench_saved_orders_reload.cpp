@@ -13,8 +13,11 @@
 #include "support/bench_held_order.h"
 #include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
+#include "utils/json_util.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,16 +26,23 @@ constexpr int kHeld = 500;
 constexpr int kLines = 10;
 const QDateTime kNow(QDate(2026, 12, 14), QTime(18, 0));
 
-const char *const kBareSelects[] = {
-    "SELECT * FROM transactions WHERE status = 'unpaid' ORDER BY createdAt DESC LIMIT 500",
-    "SELECT id, price FROM products",
-    "SELECT id, orderId, productId, batchNumber FROM order_items ORDER BY orderId, rowid",
-    "SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders",
-};
+// The list reads the newest 500 unpaid sales, and only their journal and
+// lock rows, whatever else is stored, and the catalogue prices of the lines
+// stored without one, named in one bound list.
+const char *const kBareSales = "SELECT * FROM transactions WHERE status = 'unpaid' ORDER BY createdAt DESC LIMIT 500";
+const char *const kBareJournal
+    = "SELECT id, orderId, productId, batchNumber FROM order_items WHERE orderId IN (SELECT orderId FROM "
+      "transactions WHERE status = 'unpaid' ORDER BY createdAt DESC LIMIT 500) AND status <> 'cancelled' "
+      "ORDER BY orderId, rowid";
+const char *const kBareCatalogue = "SELECT id, price FROM products WHERE id IN (SELECT value FROM json_each(?))";
+const char *const kBareLocks
+    = "SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders WHERE id IN (SELECT orderId FROM "
+      "transactions WHERE status = 'unpaid' ORDER BY createdAt DESC LIMIT 500)";
 
 struct Fixture : BenchScratchDatabase
 {
     SavedOrdersLoader::Defaults defaults;
+    QStringList unpriced; // the products of the listed lines stored without a price
 
     Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"), kNow)
     {
@@ -60,6 +70,9 @@ struct Fixture : BenchScratchDatabase
                 const QString productId = QStringLiteral("p_%1").arg((o * kLines + l) % kProducts);
                 // One line in ten was stored without a price: the catalogue supplies it.
                 const double price = l == 0 ? 0 : 25000;
+                // The newest orders are the ones listed.
+                if (price == 0 && o < SavedOrdersLoader::kLimit)
+                    unpriced.append(productId);
                 TransactionItem item(productId, QStringLiteral("Nasi Goreng Spesial"), 1, price, price);
                 item.notes = QStringLiteral("pedas");
                 item.batchNumber = l < 5 ? 1 : 2;
@@ -87,7 +100,8 @@ Fixture &fixture()
 
 void checkLoaded(benchmark::State &state, const Result<SavedOrdersLoader::Snapshot> &loaded)
 {
-    if (!loaded || loaded.value().orders.size() != kHeld || loaded.value().orders.first().items.size() != kLines
+    if (!loaded || loaded.value().orders.size() != std::min(kHeld, SavedOrdersLoader::kLimit)
+        || loaded.value().orders.first().items.size() != kLines
         || loaded.value().orders.first().items.first().product.price <= 0)
         state.SkipWithError("unexpected result");
 }
@@ -129,11 +143,21 @@ void BM_SavedOrdersAfterWrite(benchmark::State &state)
     }
 }
 
+// The same rows and columns, numbers read as numbers as the loader reads
+// them: text read from a number column would be work the list never does.
 void BM_BareSelectsSameRows(benchmark::State &state)
 {
     sql::Database *db = fixture().local->database();
-    for (auto _ : state)
-        readBareSelects(*db, kBareSelects);
+    const QByteArray unpriced = JsonUtil::textList(fixture().unpriced).toUtf8();
+    const char *const selects[] = { kBareSales, kBareJournal, kBareLocks };
+    for (auto _ : state) {
+        readBareSelectsAsStored(*db, selects);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db->handle(), kBareCatalogue, -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, unpriced.constData(), int(unpriced.size()), SQLITE_STATIC);
+        readEveryRowAsStored(stmt);
+        sqlite3_finalize(stmt);
+    }
 }
 
 } // namespace

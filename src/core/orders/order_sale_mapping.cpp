@@ -125,21 +125,18 @@ Order OrderSaleMapping::toHeldOrder(
 
 OrderItem OrderSaleMapping::heldLine(const TransactionItem &line, const QString &id, double unitPrice)
 {
+    return heldLine(line, id, unitPrice, line.extras ? heldModifiers(*line.extras) : QList<SelectedModifier>());
+}
+
+OrderItem OrderSaleMapping::heldLine(
+    const TransactionItem &line, QString id, double unitPrice, QList<SelectedModifier> modifiers)
+{
     Product product;
     product.id = line.productId.value_or(QStringLiteral("unknown"));
     product.name = line.productName;
     product.price = unitPrice;
-    product.categoryId = QString();
     product.categoryName = QString();
-    QList<SelectedModifier> modifiers;
-    for (const QVariantMap &extra : line.extras.value_or(QList<QVariantMap>())) {
-        SelectedModifier modifier;
-        modifier.id = extra.value(QStringLiteral("id")).toString();
-        modifier.name = extra.value(QStringLiteral("name")).toString();
-        modifier.price = extra.value(QStringLiteral("price")).toDouble();
-        modifiers.append(modifier);
-    }
-    OrderItem item(id, product, line.quantity, line.notes, modifiers);
+    OrderItem item(std::move(id), std::move(product), line.quantity, line.notes, std::move(modifiers));
     // Stored at the price it was sold at: no delivery price replaces it.
     item.priceIsFinal = true;
     item.batchNumber = line.batchNumber.value_or(1);
@@ -157,6 +154,20 @@ OrderItem OrderSaleMapping::heldLine(const TransactionItem &line, const QString 
     item.packageInstanceId = line.packageInstanceId;
     item.packageDiscountShare = line.packageDiscountShare;
     return item;
+}
+
+QList<SelectedModifier> OrderSaleMapping::heldModifiers(const QList<QVariantMap> &extras)
+{
+    QList<SelectedModifier> modifiers;
+    modifiers.reserve(extras.size());
+    for (const QVariantMap &extra : extras) {
+        SelectedModifier modifier;
+        modifier.id = extra.value(QStringLiteral("id")).toString();
+        modifier.name = extra.value(QStringLiteral("name")).toString();
+        modifier.price = extra.value(QStringLiteral("price")).toDouble();
+        modifiers.append(modifier);
+    }
+    return modifiers;
 }
 
 double OrderSaleMapping::discountBesidePackages(const Transaction &sale, const Order &order)

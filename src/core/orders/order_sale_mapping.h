@@ -52,6 +52,12 @@ public:
     // One stored line as a held order's line with the given id and unit
     // price (category left empty, batch 1 when the line names none).
     static OrderItem heldLine(const TransactionItem &line, const QString &id, double unitPrice);
+    // The same with the line's options already made modifiers (heldModifiers
+    // of its extras), for many lines that share one list of extras.
+    static OrderItem heldLine(
+        const TransactionItem &line, QString id, double unitPrice, QList<SelectedModifier> modifiers);
+    // A stored line's options ("id", "name", "price" each) as modifiers.
+    static QList<SelectedModifier> heldModifiers(const QList<QVariantMap> &extras);
     // The order discount of a held order rebuilt from `sale` with its lines:
     // the stored discount less the package shares the lines add again.
     static double discountBesidePackages(const Transaction &sale, const Order &order);

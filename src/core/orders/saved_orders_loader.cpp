@@ -7,17 +7,19 @@
 #include "store/sql/database.h"
 #include "utils/log.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <numeric>
 #include <span>
+#include <vector>
 
 namespace {
 
+using SavedJournalLine = OrderJournalStore::Line;
+
 // The unit price of a stored line: its own, else its total over its
 // quantity, else the catalogue's current price.
-double savedLinePrice(
-    const TransactionItem &line, const QHash<QString, double> &catalogue, QHash<QString, double> *catalogueUsed)
+double savedLinePrice(const TransactionItem &line, const QHash<QString, double> &catalogue,
+    QList<std::pair<QString, double>> &catalogueUsed)
 {
     double price = line.price;
     if (price > 0)
@@ -29,8 +31,7 @@ double savedLinePrice(
     }
     if (!(price > 0) && line.productId) {
         const auto found = catalogue.constFind(*line.productId);
-        if (catalogueUsed)
-            catalogueUsed->insert(*line.productId, found != catalogue.cend() ? found.value() : -1);
+        catalogueUsed.append({ *line.productId, found != catalogue.cend() ? found.value() : -1 });
         if (found != catalogue.cend()) {
             price = found.value();
             QIV_DEBUG("SavedOrders") << "Price=0 DB fallback for " + line.productName + ": "
@@ -48,13 +49,152 @@ std::optional<sql::Database::ChangeMark> savedFileMark(LocalDatabase &database)
     return db->changeMark();
 }
 
-bool savedPricesUnchanged(const QHash<QString, double> &used, const QHash<QString, double> &catalogue)
+bool savedPricesUnchanged(const QList<std::pair<QString, double>> &used, const QHash<QString, double> &catalogue)
 {
-    for (auto it = used.cbegin(); it != used.cend(); ++it) {
-        if (catalogue.value(it.key(), -1) != it.value())
+    for (const auto &[productId, price] : used) {
+        if (catalogue.value(productId, -1) != price)
             return false;
     }
     return true;
+}
+
+// The journal's line ids of one read, handed to the stored lines that take
+// them: under their order, product and batch, in journal order, each once.
+// Rows sharing an order id draw from the same ids. Each order's run of
+// journal lines is sorted by product and batch, so a line finds its ids by
+// a search in its order's run, with no text built per line.
+class SavedJournalIds
+{
+public:
+    SavedJournalIds(const QList<SavedJournalLine> &lines, const QHash<QString, std::span<const SavedJournalLine>> &runs)
+        : m_lines(lines), m_sorted(size_t(lines.size())), m_taken(size_t(lines.size()), 0)
+    {
+        std::iota(m_sorted.begin(), m_sorted.end(), 0);
+        for (const std::span<const SavedJournalLine> &run : runs) {
+            const auto [first, last] = sortedOf(run);
+            // Ties in journal order: the ids of one product and batch are taken as journalled.
+            std::sort(first, last, [this](qsizetype a, qsizetype b) {
+                const SavedJournalLine &line = m_lines.at(b);
+                const int order = compared(m_lines.at(a), line.productId, line.batchNumber);
+                return order < 0 || (order == 0 && a < b);
+            });
+        }
+    }
+
+    // The first id not yet taken under `productId` and `batch` in `run`,
+    // one of the runs given at construction; none when all are taken.
+    std::optional<QString> take(std::span<const SavedJournalLine> run, const QString &productId, int batch)
+    {
+        if (run.empty())
+            return std::nullopt;
+        const auto [first, last] = sortedOf(run);
+        const auto group = std::lower_bound(
+            first, last, 0, [&](qsizetype index, int) { return compared(m_lines.at(index), productId, batch) < 0; });
+        if (group == last)
+            return std::nullopt;
+        const size_t start = size_t(group - m_sorted.begin());
+        const auto next = group + m_taken[start];
+        if (next >= last)
+            return std::nullopt;
+        const SavedJournalLine &line = m_lines.at(*next);
+        if (line.batchNumber != batch || line.productId != productId)
+            return std::nullopt;
+        ++m_taken[start];
+        return line.id;
+    }
+
+private:
+    // Below, at or above 0 as `line` sorts before, with or after the product and batch.
+    static int compared(const SavedJournalLine &line, const QString &productId, int batch)
+    {
+        const int byProduct = line.productId.compare(productId);
+        return byProduct != 0 ? byProduct : (line.batchNumber > batch) - (line.batchNumber < batch);
+    }
+
+    std::pair<std::vector<qsizetype>::iterator, std::vector<qsizetype>::iterator> sortedOf(
+        std::span<const SavedJournalLine> run)
+    {
+        const qsizetype from = run.data() - m_lines.constData();
+        return { m_sorted.begin() + from, m_sorted.begin() + from + qsizetype(run.size()) };
+    }
+
+    const QList<SavedJournalLine> &m_lines;
+    std::vector<qsizetype> m_sorted; // indices into m_lines
+    std::vector<qsizetype> m_taken; // at a group's first place: how many of its ids are taken
+};
+
+// The options of one read's lines as modifiers. The quick reader hands
+// lines with the same options one shared list, so each list is turned into
+// modifiers once and the lines share the result.
+class SavedModifiers
+{
+public:
+    QList<SelectedModifier> of(const TransactionItem &line)
+    {
+        if (!line.extras || line.extras->isEmpty())
+            return {};
+        if (line.extras->constData() != m_extras) {
+            m_modifiers = OrderSaleMapping::heldModifiers(*line.extras);
+            // The read's rows outlive this, so the address names one list.
+            m_extras = line.extras->constData();
+        }
+        return m_modifiers;
+    }
+
+private:
+    const QVariantMap *m_extras = nullptr;
+    QList<SelectedModifier> m_modifiers;
+};
+
+// The product id of a stored line, or its name when it has none: what its
+// journal rows name and the middle of its fallback id.
+const QString &savedLineKeyPart(const TransactionItem &line)
+{
+    return line.productId ? *line.productId : line.productName;
+}
+
+// One unpaid sale as a held order, without the engine's tax and service
+// values. Line ids come from the journal; a line beyond it gets the row's
+// id, its product and its batch as id, which stays the same from one reload
+// to the next.
+Order savedOrderOf(const Transaction &row, std::span<const SavedJournalLine> journal, SavedJournalIds &journalIds,
+    SavedModifiers &modifiers, const QHash<QString, double> &catalogue, const ActiveOrderStore::Locks &locks,
+    const QList<RestaurantTable> &tables, QList<std::pair<QString, double>> &catalogueUsed)
+{
+    QList<OrderItem> items;
+    items.reserve(row.items.size());
+    int currentBatch = 1;
+    for (const TransactionItem &line : row.items) {
+        const int batch = line.batchNumber.value_or(1);
+        currentBatch = std::max(currentBatch, batch);
+        if (!(line.quantity > 0))
+            continue;
+        const QString &keyPart = savedLineKeyPart(line);
+        std::optional<QString> id = journalIds.take(journal, keyPart, batch);
+        if (!id)
+            id = row.id + QLatin1Char('_') + keyPart + QLatin1Char('_') + QString::number(batch);
+        items.append(OrderSaleMapping::heldLine(
+            line, std::move(*id), savedLinePrice(line, catalogue, catalogueUsed), modifiers.of(line)));
+    }
+
+    Order order(row.orderId, row.orderType, std::move(items), row.orderNumber);
+    order.tableName = row.tableName;
+    order.tableId = row.tableId ? row.tableId : OrderSaleMapping::tableFoundByName(row, tables);
+    order.customerId = row.customerId;
+    order.customerName = row.customerName;
+    order.status = QString(OrderStatuses::Hold);
+    order.cashierName = row.cashierName;
+    order.promoId = row.promoId;
+    order.promoName = row.promoName;
+    order.wasRecalled = true;
+    order.currentBatch = currentBatch;
+    order.voidApprovalPending = locks.voidApprovalPending;
+    order.splitPaymentPending = locks.splitPaymentPending;
+    order.createdAt = row.createdAt;
+    order.discountPercent = 0;
+    order.discountAmount = OrderSaleMapping::discountBesidePackages(row, order);
+    order.pendingFreeProductPoints = row.pendingFreeProductPoints;
+    return order;
 }
 
 } // namespace
@@ -98,7 +238,15 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     const Result<QList<Transaction>> rows = m_sales.getAll(kLimit, filter, m_cache);
     if (!rows)
         return rows.error();
-    const Result<QHash<QString, double>> catalogue = m_catalogue.prices();
+    // Only a line stored without a price can ask the catalogue for one.
+    QStringList unpriced;
+    for (const Transaction &row : rows.value()) {
+        for (const TransactionItem &line : row.items) {
+            if (!(line.price > 0) && line.productId)
+                unpriced.append(*line.productId);
+        }
+    }
+    const Result<QHash<QString, double>> catalogue = m_catalogue.pricesOf(unpriced);
     if (!catalogue)
         return catalogue.error();
 
@@ -130,17 +278,16 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
 
     // Rows sharing one order id draw line ids from one journal, so they are
     // always built afresh, in order.
-    QHash<QString, QStringList> journalIds;
-    QSet<QString> journalled;
+    SavedJournalIds journalIds(journalLines, journalOf);
+    SavedModifiers modifiers;
     QHash<QString, Built> built;
     built.reserve(rows.value().size());
     Snapshot snapshot;
     snapshot.orders.reserve(rows.value().size());
     snapshot.storedTotals.reserve(rows.value().size());
     snapshot.storedLineCounts.reserve(rows.value().size());
-    snapshot.rows.reserve(rows.value().size());
     for (const Transaction &row : rows.value()) {
-        const std::span<const OrderJournalStore::Line> journal = journalOf.value(row.orderId);
+        const std::span<const SavedJournalLine> journal = journalOf.value(row.orderId);
         const ActiveOrderStore::Locks rowLocks = locks.value(row.orderId);
         const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(row, defaults.tables);
         const bool ownJournal = rowsOfOrder.value(row.orderId) == 1;
@@ -149,32 +296,27 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
             && std::ranges::equal(before->journal, journal) && before->locks == rowLocks
             && before->tableFoundByName == foundByName
             && savedPricesUnchanged(before->catalogueUsed, catalogue.value());
-        Order order = unchanged ? before->order : [&] {
-            if (!journalled.contains(row.orderId)) {
-                journalled.insert(row.orderId);
-                for (const OrderJournalStore::Line &line : journal)
-                    journalIds[OrderSaleMapping::journalKey(line.orderId, line.productId, line.batchNumber)].append(
-                        line.id);
-            }
-            QHash<QString, double> used;
-            Order rebuilt = toOrder(row, journalIds, catalogue.value(), rowLocks, defaults, &used);
-            if (ownJournal) {
-                built.insert(row.id,
-                    Built { row, QList<OrderJournalStore::Line>(journal.begin(), journal.end()), rowLocks, foundByName,
-                        std::move(used), rebuilt });
-            }
-            return rebuilt;
-        }();
         if (unchanged) {
-            built.insert(row.id, std::move(before.value()));
+            Built &kept = built.insert(row.id, std::move(before.value())).value();
+            // The journal read now replaces the one it pointed into.
+            kept.journal = journal;
+            Order order = kept.order;
             applyDefaults(order, defaults);
+            snapshot.orders.append(std::move(order));
+        } else {
+            PricesUsed used;
+            Order order
+                = savedOrderOf(row, journal, journalIds, modifiers, catalogue.value(), rowLocks, defaults.tables, used);
+            applyDefaults(order, defaults);
+            if (ownJournal)
+                built.insert(row.id, Built { row, journal, rowLocks, foundByName, std::move(used), order });
+            snapshot.orders.append(std::move(order));
         }
-        snapshot.orders.append(std::move(order));
         snapshot.storedTotals.insert(row.orderId, row.grandTotal);
         snapshot.storedLineCounts.insert(row.orderId, int(row.items.size()));
-        snapshot.rows.insert(row.orderId, row);
     }
     m_built = std::move(built);
+    m_journalLines = std::move(journalLines);
     // A write while the reads ran leaves no mark, so the next load reads again.
     const std::optional<sql::Database::ChangeMark> after = savedFileMark(m_database);
     if (before && after == before)
@@ -200,52 +342,4 @@ void SavedOrdersLoader::applyDefaults(Order &order, const Defaults &defaults)
     order.serviceChargeRate = defaults.serviceChargeRate;
     order.taxMode = defaults.taxMode;
     order.taxName = defaults.taxName;
-}
-
-QString SavedOrdersLoader::lineKeyPart(const TransactionItem &line)
-{
-    return line.productId.value_or(line.productName);
-}
-
-Order SavedOrdersLoader::toOrder(const Transaction &row, QHash<QString, QStringList> &journalIds,
-    const QHash<QString, double> &catalogue, const ActiveOrderStore::Locks &locks, const Defaults &defaults,
-    QHash<QString, double> *catalogueUsed)
-{
-    QList<OrderItem> items;
-    items.reserve(row.items.size());
-    int currentBatch = 1;
-    for (const TransactionItem &line : row.items) {
-        const int batch = line.batchNumber.value_or(1);
-        currentBatch = std::max(currentBatch, batch);
-        if (!(line.quantity > 0))
-            continue;
-        const QString keyPart = lineKeyPart(line);
-        QStringList &queue = journalIds[OrderSaleMapping::journalKey(row.orderId, keyPart, batch)];
-        // A line the journal does not know gets an id that stays the same
-        // from one reload to the next.
-        const QString id = queue.isEmpty()
-            ? QString(row.id + QLatin1Char('_') + keyPart + QLatin1Char('_') + QString::number(batch))
-            : queue.takeFirst();
-        items.append(OrderSaleMapping::heldLine(line, id, savedLinePrice(line, catalogue, catalogueUsed)));
-    }
-
-    Order order(row.orderId, row.orderType, items, row.orderNumber);
-    order.tableName = row.tableName;
-    order.tableId = row.tableId ? row.tableId : OrderSaleMapping::tableFoundByName(row, defaults.tables);
-    order.customerId = row.customerId;
-    order.customerName = row.customerName;
-    order.status = QString(OrderStatuses::Hold);
-    order.cashierName = row.cashierName;
-    order.promoId = row.promoId;
-    order.promoName = row.promoName;
-    applyDefaults(order, defaults);
-    order.wasRecalled = true;
-    order.currentBatch = currentBatch;
-    order.voidApprovalPending = locks.voidApprovalPending;
-    order.splitPaymentPending = locks.splitPaymentPending;
-    order.createdAt = row.createdAt;
-    order.discountPercent = 0;
-    order.discountAmount = OrderSaleMapping::discountBesidePackages(row, order);
-    order.pendingFreeProductPoints = row.pendingFreeProductPoints;
-    return order;
 }

@@ -14,10 +14,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 class LocalDatabase;
@@ -65,34 +65,26 @@ public:
         QList<Order> orders; // newest first
         QHash<QString, double> storedTotals; // by order id
         QHash<QString, int> storedLineCounts; // every stored line, zero quantities too
-        QHash<QString, Transaction> rows;
     };
 
     explicit SavedOrdersLoader(LocalDatabase &database);
 
     Result<Snapshot> load(const std::optional<Range> &range, const Defaults &defaults);
 
-    // One unpaid sale as a held order. Line ids come from `journalIds`
-    // (journal key → ids in journal order, taken as used); a line beyond the
-    // journal gets the row's id, its product and its batch as id.
-    // `catalogueUsed`, when given, gets the catalogue prices the lines asked
-    // for (-1 for a product the catalogue lacks).
-    static Order toOrder(const Transaction &row, QHash<QString, QStringList> &journalIds,
-        const QHash<QString, double> &catalogue, const ActiveOrderStore::Locks &locks, const Defaults &defaults,
-        QHash<QString, double> *catalogueUsed = nullptr);
-    // The product id of a stored line, or its name when it has none: the
-    // middle of its journal key and its fallback id.
-    static QString lineKeyPart(const TransactionItem &line);
-
 private:
+    // The catalogue prices an order's lines asked for (-1 for a product the
+    // catalogue lacks); most orders ask for none or a few.
+    using PricesUsed = QList<std::pair<QString, double>>;
+
     // One order as the last read built it, with what it was built from.
     struct Built
     {
         Transaction row;
-        QList<OrderJournalStore::Line> journal;
+        // Points into m_journalLines, the journal of the read that built it.
+        std::span<const OrderJournalStore::Line> journal;
         ActiveOrderStore::Locks locks;
         std::optional<QString> tableFoundByName;
-        QHash<QString, double> catalogueUsed;
+        PricesUsed catalogueUsed;
         Order order;
     };
 
@@ -113,6 +105,7 @@ private:
     TransactionDao m_sales;
     TransactionDao::ReadCache m_cache;
     QHash<QString, Built> m_built;
+    QList<OrderJournalStore::Line> m_journalLines;
     CatalogueStore m_catalogue;
     OrderJournalStore m_journal;
 };

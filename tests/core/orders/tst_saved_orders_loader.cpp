@@ -142,6 +142,45 @@ private Q_SLOTS:
         QCOMPARE(lineIdsOf(only("o1")), QStringList({ "o1_teh_1", "j-first", "j-second", "o1_nasi_2" }));
     }
 
+    // Two rows of one order draw from its one journal, newest row first:
+    // each id goes to one line only, products and batches interleaved in
+    // the journal still find theirs in journal order, and each line keeps
+    // its own options whatever the lines around it carry.
+    void rowsOfOneOrderShareItsJournal()
+    {
+        TransactionItem teh = line(QStringLiteral("teh"), "Es Teh", 1, 5000, 1);
+        teh.extras = QList<QVariantMap> { { { "id", "es" }, { "name", "Es Batu" }, { "price", 0 } } };
+        TransactionItem nasi = line(QStringLiteral("nasi"), "Nasi", 1, 10000, 1);
+        nasi.extras = QList<QVariantMap> { { { "id", "telur" }, { "name", "Telur" }, { "price", 3000 } } };
+        Transaction older
+            = sale(QStringLiteral("s1"), may(6, 9), { teh, nasi, line(QStringLiteral("nasi"), "Nasi", 1, 10000, 1) });
+        older.orderId = QStringLiteral("o");
+        Transaction newer = sale(QStringLiteral("s2"), may(6, 10),
+            { line(QStringLiteral("nasi"), "Nasi", 1, 10000, 1), line(QStringLiteral("nasi"), "Nasi", 1, 10000, 2) });
+        newer.orderId = QStringLiteral("o");
+        QVERIFY(store(database(), older));
+        QVERIFY(store(database(), newer));
+        QVERIFY(journal(database(), "o", "j1", "nasi", 1));
+        QVERIFY(journal(database(), "o", "j2", "teh", 1));
+        QVERIFY(journal(database(), "o", "j3", "nasi", 1));
+        QVERIFY(journal(database(), "o", "j4", "nasi", 2));
+        QVERIFY(journal(database(), "o", "j5", "nasi", 1));
+
+        const Result<SavedOrdersLoader::Snapshot> loaded = load();
+        QVERIFY(loaded);
+        const QList<Order> &orders = loaded.value().orders;
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(lineIdsOf(orders.at(0)), QStringList({ "j1", "j4" }));
+        QCOMPARE(lineIdsOf(orders.at(1)), QStringList({ "j2", "j3", "j5" }));
+        const QList<OrderItem> &lines = orders.at(1).items;
+        QCOMPARE(lines.at(0).modifiers.size(), 1);
+        QCOMPARE(lines.at(0).modifiers.first().name, QStringLiteral("Es Batu"));
+        QCOMPARE(lines.at(1).modifiers.size(), 1);
+        QCOMPARE(lines.at(1).modifiers.first().name, QStringLiteral("Telur"));
+        QCOMPARE(lines.at(1).modifiers.first().price, 3000.0);
+        QVERIFY(lines.at(2).modifiers.isEmpty());
+    }
+
     // The order engine's own reload leaves cancellations out as well.
     void engineReloadSkipsCancellations()
     {

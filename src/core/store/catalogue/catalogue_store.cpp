@@ -5,6 +5,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sync/sync_queue_store.h"
+#include "utils/json_util.h"
 #include "utils/row_value.h"
 
 namespace {
@@ -107,19 +108,20 @@ Result<std::optional<CatalogueStore::Category>> CatalogueStore::categoryOf(const
     return category;
 }
 
-Result<QHash<QString, double>> CatalogueStore::prices()
+Result<QHash<QString, double>> CatalogueStore::pricesOf(const QStringList &productIds)
 {
+    QHash<QString, double> prices;
+    if (productIds.isEmpty())
+        return prices;
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    sql::Statement rows = db->prepare("SELECT id, price FROM products");
-    QHash<QString, double> prices;
+    // One bound list, so the statement text stays the same for any number of products.
+    sql::Statement rows = db->prepare("SELECT id, price FROM products WHERE id IN (SELECT value FROM json_each(?))");
+    rows.bindAll(JsonUtil::textList(productIds));
     sql::Step step = rows.step();
-    for (; step == sql::Step::Row; step = rows.step()) {
-        if (rows.isNull(0))
-            continue;
+    for (; step == sql::Step::Row; step = rows.step())
         prices.insert(rows.text(0), rows.optReal(1).value_or(0));
-    }
     const QString error = rows.errorText();
     rows.reset();
     if (step == sql::Step::Error)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,9 +32,9 @@ public:
 
     // nullopt when the product is not in the catalogue.
     Result<std::optional<Category>> categoryOf(const QString &productId);
-    // Every product's current price by id; a row without an id is left out
-    // and a missing price counts as 0.
-    Result<QHash<QString, double>> prices();
+    // The current price of each of `productIds` the catalogue has, by id; a
+    // missing price counts as 0.
+    Result<QHash<QString, double>> pricesOf(const QStringList &productIds);
 
     // Every product, newest first.
     Result<QList<ProductRecord>> productRows();

@@ -123,8 +123,6 @@ void SavedOrdersScreen::reloadOrders()
             m_state.orderTotals.insert(it.key(), it.value());
         for (auto it = snapshot.storedLineCounts.cbegin(); it != snapshot.storedLineCounts.cend(); ++it)
             m_state.orderItemCounts.insert(it.key(), it.value());
-        for (auto it = snapshot.rows.cbegin(); it != snapshot.rows.cend(); ++it)
-            m_state.transactionsById.insert(it.key(), it.value());
         m_state.orders = std::move(snapshot.orders);
     }
     m_state.isLoading = false;
@@ -159,9 +157,6 @@ SavedOrderDetail *SavedOrdersScreen::detail() const
 
 double SavedOrdersScreen::storedTotalOf(const Order &order) const
 {
-    const auto row = m_state.transactionsById.constFind(order.id);
-    if (row != m_state.transactionsById.cend())
-        return row->grandTotal;
     return m_state.orderTotals.value(order.id);
 }
 

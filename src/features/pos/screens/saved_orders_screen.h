@@ -99,7 +99,6 @@ public:
         QList<Order> orders;
         QHash<QString, double> orderTotals;
         QHash<QString, int> orderItemCounts;
-        QHash<QString, Transaction> transactionsById;
         bool isLoading = false;
         bool showFilters = false;
     };
