@@ -111,9 +111,10 @@ void HistoryListView::buildCards(bool reshow)
     // millisecond to make and lay out: "3 Bulan" shows some forty shifts, and
     // made at once they froze the page for over a hundred. A load makes the
     // cards of the first screenful, and each next turn two more, top to
-    // bottom, so taps and scrolling are answered in between. Sync events reload the page every few seconds, mostly with
-    // a sale or two more: a shift already shown keeps its card (and its
-    // fold), and only its rows change.
+    // bottom, so taps and scrolling are answered in between. Sync events
+    // reload the page every few seconds, mostly with a sale or two more: a
+    // shift already shown keeps its card (and its fold), and only its rows
+    // change.
     constexpr int kScreenRows = 20;
     constexpr int kScreenCards = 4;
     constexpr int kNewCardsPerTurn = 2;

@@ -176,11 +176,6 @@ QList<ShiftGroup> group(const QList<Transaction> &sales, const QList<int> &shown
     return groups;
 }
 
-View build(const QList<Transaction> &sales, const QList<int> &shown)
-{
-    return { summarize(sales, shown), group(sales, shown) };
-}
-
 View build(const QList<Transaction> &sales, const QList<SaleTally> &tallies, const QList<int> &shown)
 {
     return { summarize(tallies, shown), group(sales, shown) };

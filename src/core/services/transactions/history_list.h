@@ -76,8 +76,7 @@ Summary summarize(const QList<SaleTally> &tallies, const QList<int> &shown);
 QList<ShiftGroup> group(const QList<Transaction> &sales, const QList<int> &shown);
 QList<ShiftGroup> group(const QList<Transaction> &sales); // every sale shown
 
-View build(const QList<Transaction> &sales, const QList<int> &shown);
-// The same, from the load's tallies of `sales`.
+// The sums from the load's tallies of `sales`, the groups from the sales.
 View build(const QList<Transaction> &sales, const QList<SaleTally> &tallies, const QList<int> &shown);
 
 // "Shift Tidak Diketahui", or "Shift | 08:00 | Kasir: Sari" (the key's time
