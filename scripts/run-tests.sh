@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the till with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. Then the screens' and
-# whole-sale tests are built as the till ships (RelWithDebInfo, no sanitizer)
-# and run once, the benchmarks are compiled beside them, and the core tests
-# run once more in a zone with summer time.
-# QIV_RELEASE_STAGE=0 or QIV_ZONE_STAGE=0 leaves a stage out. Every stage runs
-# even when an earlier one failed; the script fails if any did.
+# UndefinedBehaviorSanitizer, and runs every test, the core tests in a zone
+# with summer time. Then the screens' and whole-sale tests are built as the
+# till ships (RelWithDebInfo, no sanitizer) and run once, and the benchmarks
+# are compiled beside them.
+# QIV_RELEASE_STAGE=0 leaves the second stage out. It runs even when the
+# first failed; the script fails if either did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +14,15 @@ bash scripts/install-deps.sh
 # coroutine headers anew and a cold two-core run no longer fits its time. The
 # batches live inside the checkout, below ccache's base folder, so a second
 # checkout of the same commit still hits the cache.
+# Report ranges and day boundaries counted in fixed 24-hour steps pass in a
+# zone without summer time (the outlets' zones) and fail in one with it: the
+# core tests run in America/Los_Angeles. They also ran a second time in the
+# machine's zone (UTC here) until a cold two-core run of this script no
+# longer fitted its time; a zone with an offset also finds what UTC hides
+# (a UTC date taken for the local one). A build configured without the
+# option runs them in the machine's zone.
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIV_SANITIZE=ON \
-    -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
+    -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF -DQIV_CORE_TEST_ZONE=America/Los_Angeles
 cmake --build build-tests
 
 # In CI (root, nothing else running) a capture print queue lets the spooler
@@ -51,13 +58,6 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g0 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=ON
 cmake --build build-release --target tst_ui tst_e2e benchmarks
 ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$jobs" || failed+=("release build")
-fi
-
-# Report ranges and day boundaries counted in fixed 24-hour steps pass in a
-# zone without summer time (the outlets' zones) and fail in one with it.
-if [ "${QIV_ZONE_STAGE:-1}" = "1" ]; then
-TZ=America/Los_Angeles ctest --test-dir build-tests -L '^core$' --output-on-failure -j "$jobs" \
-    || failed+=("core tests in America/Los_Angeles")
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then
