@@ -69,8 +69,8 @@ public:
     [[gnu::always_inline]] const char *space(const char *p) const
     {
         // Every space byte lies at or below ' ': one test passes the rest.
-        while (p < m_end && static_cast<unsigned char>(*p) <= ' '
-            && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        while (
+            p < m_end && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
             ++p;
         return p;
     }

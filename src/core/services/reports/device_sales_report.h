@@ -50,8 +50,9 @@ public:
     // product, not once per line). A month asks it some 150,000 times: the
     // index is open addressing over a power-of-two table with a hash taken a
     // word at a time, so a line costs no division and no allocation.
-    struct ProductTally
+    class ProductTally
     {
+    public:
         QList<ProductRow> rows;
 
         void add(std::string_view utf8Name, double qty, double revenue);
