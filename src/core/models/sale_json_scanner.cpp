@@ -1,5 +1,6 @@
 #include "models/sale_json_scanner.h"
 
+#include "models/plain_json_reader.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -721,39 +722,130 @@ bool isRawMethodKey(const QString &label)
     return i == end && i > digits;
 }
 
+// The members of one payment that the general reader reads; false for an
+// object it reads otherwise or refuses: a text field that is not a text,
+// an amount that is not a number.
+struct ScannedPayment
+{
+    ScannedValue method, amount, reference, label, applied, change;
+
+    bool scan(SaleJsonCursor &cursor)
+    {
+        ScannedValue ignored;
+        const bool read = scanObject(cursor, [&](std::string_view name) {
+            ScannedValue *value = name == "method" ? &method
+                : name == "amount"                 ? &amount
+                : name == "reference"              ? &reference
+                : name == "methodLabel"            ? &label
+                : name == "applied_amount"         ? &applied
+                : name == "change_amount"          ? &change
+                                                   : &ignored;
+            *value = ScannedValue();
+            return cursor.readScalar(*value);
+        });
+        const auto textOrAbsent
+            = [](const ScannedValue &value) { return !value.present() || value.kind == ScannedValue::Kind::String; };
+        return read && textOrAbsent(method) && textOrAbsent(reference) && textOrAbsent(label)
+            && (!amount.present() || amount.isNumber());
+    }
+    double paid() const { return amount.present() ? amount.asDouble() : 0; }
+};
+
 bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments, SaleJsonScanner::TextMemo *memo)
 {
-    ScannedValue method, amount, reference, label, applied, change, ignored;
-    const bool read = scanObject(cursor, [&](std::string_view name) {
-        ScannedValue *value = name == "method" ? &method
-            : name == "amount"                 ? &amount
-            : name == "reference"              ? &reference
-            : name == "methodLabel"            ? &label
-            : name == "applied_amount"         ? &applied
-            : name == "change_amount"          ? &change
-                                               : &ignored;
-        *value = ScannedValue();
-        return cursor.readScalar(*value);
-    });
-    if (!read)
+    ScannedPayment scanned;
+    if (!scanned.scan(cursor))
         return false;
     std::optional<QString> methodText, referenceText, labelText;
-    if (!scannedText(method.present() ? &method : nullptr, methodText, memo)
-        || !scannedText(reference.present() ? &reference : nullptr, referenceText)
-        || !scannedText(label.present() ? &label : nullptr, labelText, memo))
-        return false;
-    double paid = 0;
-    if (!scannedNumber(amount.present() ? &amount : nullptr, 0, paid))
+    if (!scannedText(scanned.method.present() ? &scanned.method : nullptr, methodText, memo)
+        || !scannedText(scanned.reference.present() ? &scanned.reference : nullptr, referenceText)
+        || !scannedText(scanned.label.present() ? &scanned.label : nullptr, labelText, memo))
         return false;
     if (labelText && isRawMethodKey(*labelText))
         labelText.reset();
     Payment &payment
-        = payments.emplaceBack(methodText.value_or(QStringLiteral("cash")), paid, referenceText, labelText);
-    if (applied.isNumber())
-        payment.appliedAmount = applied.asDouble();
-    if (change.isNumber())
-        payment.changeAmount = change.asDouble();
+        = payments.emplaceBack(methodText.value_or(QStringLiteral("cash")), scanned.paid(), referenceText, labelText);
+    if (scanned.applied.isNumber())
+        payment.appliedAmount = scanned.applied.asDouble();
+    if (scanned.change.isNumber())
+        payment.changeAmount = scanned.change.asDouble();
     return true;
+}
+
+// The keys of a payment in the order the till writes them.
+enum PlainPaymentKey { kPlainMethod, kPlainAmount, kPlainReference, kPlainLabel, kPlainApplied, kPlainChange };
+constexpr PlainJsonReader::Key kPlainPaymentKeys[] = {
+    { kPlainMethod, "method" },
+    { kPlainAmount, "amount" },
+    { kPlainReference, "reference" },
+    { kPlainLabel, "methodLabel" },
+    { kPlainApplied, "applied_amount" },
+    { kPlainChange, "change_amount" },
+};
+
+// The payments of a text in the plain form the till writes, as scanPayment
+// reads them; false for anything else, which scanPayment then reads or
+// declines. Every value is a scalar; the texts are texts or null, the amount
+// a number or null, and the last of a key given twice counts.
+bool plainTenders(std::string_view utf8, std::vector<SaleJsonScanner::Tender> &tenders)
+{
+    const PlainJsonReader reader(utf8);
+    const char *p = reader.after(reader.begin(), '[');
+    if (!p)
+        return false;
+    if (const char *closed = reader.after(p, ']'))
+        return reader.atEnd(closed);
+    for (;;) {
+        if (!(p = reader.after(p, '{')))
+            return false;
+        SaleJsonScanner::Tender &tender = tenders.emplace_back();
+        if (const char *closed = reader.after(p, '}')) {
+            p = closed;
+        } else {
+            size_t next = 0;
+            for (;;) {
+                int tag = PlainJsonReader::kOtherKey;
+                PlainJsonReader::Scalar value;
+                if (!(p = reader.key(p, kPlainPaymentKeys, next, tag)) || !(p = reader.scalar(p, value)))
+                    return false;
+                const bool textOrNull
+                    = value.kind == PlainJsonReader::Kind::String || value.kind == PlainJsonReader::Kind::Null;
+                const bool numberOrNull
+                    = value.kind == PlainJsonReader::Kind::Number || value.kind == PlainJsonReader::Kind::Null;
+                switch (tag) {
+                case kPlainMethod:
+                case kPlainReference:
+                case kPlainLabel:
+                    if (!textOrNull)
+                        return false;
+                    break;
+                case kPlainAmount:
+                    if (!numberOrNull)
+                        return false;
+                    tender.amount = value.kind == PlainJsonReader::Kind::Number ? value.number : 0;
+                    break;
+                case kPlainApplied:
+                    tender.applied.reset();
+                    if (value.kind == PlainJsonReader::Kind::Number)
+                        tender.applied = value.number;
+                    break;
+                default:
+                    break;
+                }
+                const char *comma = reader.after(p, ',');
+                if (!comma)
+                    break;
+                p = comma;
+            }
+            if (!(p = reader.after(p, '}')))
+                return false;
+        }
+        const char *comma = reader.after(p, ',');
+        if (!comma)
+            break;
+        p = comma;
+    }
+    return (p = reader.after(p, ']')) && reader.atEnd(p);
 }
 
 } // namespace
@@ -857,4 +949,23 @@ std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8, T
     if (!read)
         return std::nullopt;
     return payments;
+}
+
+bool SaleJsonScanner::tenders(std::string_view utf8, std::vector<Tender> &tenders)
+{
+    tenders.clear();
+    if (utf8.empty() || plainTenders(utf8, tenders))
+        return true;
+    tenders.clear();
+    SaleJsonCursor cursor(utf8);
+    return scanArray(cursor, [&] {
+        ScannedPayment scanned;
+        if (cursor.peek() != '{' || !scanned.scan(cursor))
+            return false;
+        Tender &tender = tenders.emplace_back();
+        tender.amount = scanned.paid();
+        if (scanned.applied.isNumber())
+            tender.applied = scanned.applied.asDouble();
+        return true;
+    });
 }

@@ -82,4 +82,17 @@ public:
     static std::optional<QList<TransactionItem>> items(
         std::string_view utf8, TextMemo *memo = nullptr, IsoTime::ManyReader *times = nullptr);
     static std::optional<QList<Payment>> payments(std::string_view utf8, TextMemo *memo = nullptr);
+
+    // What one payment settles with (PaidSale::settle): its amount and the
+    // amount it applied, when it kept one.
+    struct Tender
+    {
+        double amount = 0;
+        std::optional<double> applied;
+    };
+    // The payments as payments() reads them, without their texts, into
+    // `tenders` (cleared first): a report that only adds up what each sale
+    // kept reads a month of payments without a string. False where
+    // payments() declines.
+    static bool tenders(std::string_view utf8, std::vector<Tender> &tenders);
 };

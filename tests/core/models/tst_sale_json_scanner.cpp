@@ -36,16 +36,26 @@ void compareItemsWithGeneralReader(
     }
 }
 
+// The amounts alone (tenders) read exactly where the payments do, as the
+// payments' amounts.
 void comparePaymentsWithGeneralReader(const QByteArray &text, bool *scanned = nullptr)
 {
-    const auto fast = SaleJsonScanner::payments(std::string_view(text.constData(), size_t(text.size())));
+    const std::string_view bytes(text.constData(), size_t(text.size()));
+    const auto fast = SaleJsonScanner::payments(bytes);
     if (scanned)
         *scanned = fast.has_value();
+    std::vector<SaleJsonScanner::Tender> tenders { { 1, 1 } };
+    QVERIFY2(SaleJsonScanner::tenders(bytes, tenders) == fast.has_value(), text.constData());
     if (!fast)
         return;
     const QList<Payment> general = TransactionJson::decodePayments(QString::fromUtf8(text), "t");
     QVERIFY2(*fast == general, text.constData());
     QCOMPARE(TransactionJson::encodePayments(*fast), TransactionJson::encodePayments(general));
+    QCOMPARE(qsizetype(tenders.size()), general.size());
+    for (qsizetype i = 0; i < general.size(); ++i) {
+        QVERIFY2(tenders[size_t(i)].amount == general[i].amount, text.constData());
+        QVERIFY2(tenders[size_t(i)].applied == general[i].appliedAmount, text.constData());
+    }
 }
 
 const QByteArray kRichItems
@@ -176,6 +186,14 @@ private Q_SLOTS:
         QTest::newRow("settled amount and change not numbers")
             << QByteArray("[{\"method\":\"cash\",\"amount\":5,\"applied_amount\":\"5\",\"change_amount\":true}]")
             << true;
+        QTest::newRow("the last of a key given twice")
+            << QByteArray("[{\"amount\":1,\"applied_amount\":1,\"amount\":null,\"applied_amount\":null},"
+                          "{\"amount\":2.5,\"applied_amount\":\"2\",\"applied_amount\":2.25,\"amount\":-3}]")
+            << true;
+        QTest::newRow("spaces, no payments") << QByteArray(" [ ] ") << true;
+        QTest::newRow("spaces, an empty payment") << QByteArray("[ {\n} , {\"amount\" : 7 } ]") << true;
+        QTest::newRow("digits beyond the plain form")
+            << QByteArray("[{\"amount\":1234567890123456.5,\"applied_amount\":1e3}]") << true;
         QTest::newRow("amount as text") << QByteArray("[{\"method\":\"cash\",\"amount\":\"5\"}]") << false;
         QTest::newRow("method as a number") << QByteArray("[{\"method\":1}]") << false;
         QTest::newRow("nested value") << QByteArray("[{\"method\":\"cash\",\"meta\":{}}]") << false;

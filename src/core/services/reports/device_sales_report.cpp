@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,11 @@ QList<DeviceSalesReport::ProductRow> deviceTop(QList<DeviceSalesReport::ProductR
     return rows;
 }
 
+std::string_view deviceRemainderPrefix()
+{
+    return std::string_view(SaleTakings::kRemainderPrefix.data(), size_t(SaleTakings::kRemainderPrefix.size()));
+}
+
 QString deviceText(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -52,11 +58,11 @@ std::optional<int> deviceDayOfMonth(std::string_view stored, IsoTime::ManyReader
         && stored[19] == '.') {
         const auto digit = [&stored](size_t at) { return stored[at] >= '0' && stored[at] <= '9'; };
         if (digit(0) && digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
-            const QDate date(
-                (stored[0] - '0') * 1000 + (stored[1] - '0') * 100 + (stored[2] - '0') * 10 + (stored[3] - '0'),
-                (stored[5] - '0') * 10 + (stored[6] - '0'), (stored[8] - '0') * 10 + (stored[9] - '0'));
-            if (date.isValid())
-                return date.day();
+            const int day = (stored[8] - '0') * 10 + (stored[9] - '0');
+            if (QDate::isValid(
+                    (stored[0] - '0') * 1000 + (stored[1] - '0') * 100 + (stored[2] - '0') * 10 + (stored[3] - '0'),
+                    (stored[5] - '0') * 10 + (stored[6] - '0'), day))
+                return day;
         }
     }
     const QDateTime time = times.parse(deviceText(stored));
@@ -67,67 +73,153 @@ std::optional<int> deviceDayOfMonth(std::string_view stored, IsoTime::ManyReader
 
 } // namespace
 
+uint64_t DeviceSalesReport::ProductTally::hashOf(std::string_view utf8Name)
+{
+    // Multiply-and-fold over whole words: names are short, and only the
+    // spread over the table matters.
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    uint64_t hash = utf8Name.size() * kMix;
+    size_t at = 0;
+    for (; at + 8 <= utf8Name.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, utf8Name.data() + at, sizeof word);
+        hash = (hash ^ word) * kMix;
+    }
+    if (at < utf8Name.size()) {
+        uint64_t tail = 0;
+        for (size_t i = at; i < utf8Name.size(); ++i)
+            tail |= uint64_t(static_cast<unsigned char>(utf8Name[i])) << (8 * (i - at));
+        hash = (hash ^ tail) * kMix;
+    }
+    return hash ^ (hash >> 29);
+}
+
+void DeviceSalesReport::ProductTally::index(uint64_t hash, std::string name, qsizetype row)
+{
+    // At most half full, so a search meets a free slot soon.
+    if ((rows.size() + 1) * 2 > qsizetype(m_slots.size())) {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (Slot &slot : old) {
+            if (slot.row >= 0)
+                index(slot.hash, std::move(slot.name), slot.row);
+        }
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = size_t(hash) & mask;
+    while (m_slots[at].row >= 0)
+        at = (at + 1) & mask;
+    m_slots[at] = Slot { hash, row, std::move(name) };
+}
+
 void DeviceSalesReport::ProductTally::add(std::string_view utf8Name, double qty, double revenue)
 {
-    auto index = at.find(utf8Name);
-    if (index == at.end()) {
-        index = at.emplace(std::string(utf8Name), rows.size()).first;
+    const uint64_t hash = hashOf(utf8Name);
+    qsizetype row = -1;
+    if (!m_slots.empty()) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(hash) & mask; m_slots[at].row >= 0; at = (at + 1) & mask) {
+            if (m_slots[at].hash == hash && m_slots[at].name == utf8Name) {
+                row = m_slots[at].row;
+                break;
+            }
+        }
+    }
+    if (row < 0) {
+        row = rows.size();
+        index(hash, std::string(utf8Name), row);
         rows.append(ProductRow { deviceText(utf8Name), 0, 0 });
     }
-    ProductRow &row = rows[index->second];
-    row.qty += qty;
-    row.revenue += revenue;
+    ProductRow &product = rows[row];
+    product.qty += qty;
+    product.revenue += revenue;
 }
 
 // --- SaleReader ------------------------------------------------------------------
 
-DeviceSalesReport::SaleReader::SaleReader(QHash<QString, SaleTakings::Refunded> refunds)
-    : m_refunds(std::move(refunds)), m_sale(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {})
-{ }
+DeviceSalesReport::SaleReader::SaleReader(QHash<QString, SaleTakings::Refunded> refunds, Readers readers)
+    : m_readers(readers),
+      m_refunds(std::move(refunds)),
+      m_sale(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {})
+{
+    for (auto it = m_refunds.cbegin(); it != m_refunds.cend(); ++it)
+        m_refundsById.emplace(it.key().toStdString(), &it.value());
+}
+
+void DeviceSalesReport::SaleReader::readStatus(std::string_view status)
+{
+    if (m_status && *m_status == status)
+        return;
+    m_status.emplace(status);
+    m_sale.status = m_memo.text(status);
+    m_statusKeepsMoney = SaleTakings::keptMoney(m_sale.status);
+    m_statusRefunded = PaidSale::isRefunded(m_sale.status);
+}
+
+const SaleTakings::Refunded *DeviceSalesReport::SaleReader::refundOf(std::string_view id) const
+{
+    if (m_refundsById.empty())
+        return nullptr;
+    const auto found = m_refundsById.find(id);
+    return found == m_refundsById.end() ? nullptr : found->second;
+}
 
 DeviceSalesReport::SaleReader::Kept DeviceSalesReport::SaleReader::read(const DeviceReportStore::SaleRow &row)
 {
+    readStatus(row.status);
     m_sale.grandTotal = row.grandTotal.value_or(0);
-    m_sale.status = m_memo.text(row.status);
-    m_sale.payments.clear();
-    if (row.payments) {
-        if (std::optional<QList<Payment>> payments = SaleJsonScanner::payments(*row.payments, &m_memo))
-            m_sale.payments = std::move(*payments);
-        else
-            m_sale.payments = TransactionJson::decodePayments(deviceText(*row.payments), deviceText(row.id));
-    }
     m_sale.refundedAmount = 0;
     m_sale.refundedItems.clear();
-    if (!m_refunds.isEmpty()) {
+
+    // A sale whose refunds gave nothing back keeps what it took: its
+    // payments' amounts and its lines' four fields say it all.
+    const SaleTakings::Refunded *refund = refundOf(row.id);
+    const bool untouched = !refund || (refund->amount == 0 && refund->items.isEmpty());
+    bool tendersRead = false;
+    m_linesRead = false;
+    if (m_readers == Readers::Bytes && untouched) {
+        tendersRead = row.payments ? SaleJsonScanner::tenders(*row.payments, m_tenders) : (m_tenders.clear(), true);
+        m_linesRead = row.items ? DeviceSaleLines::read(*row.items, m_lines) : (m_lines.clear(), true);
+    }
+    if (!tendersRead || !m_linesRead)
         m_sale.id = deviceText(row.id);
-        SaleTakings::applyRefunds(m_sale, m_refunds);
+    if (!tendersRead) {
+        m_sale.payments.clear();
+        if (row.payments) {
+            std::optional<QList<Payment>> payments;
+            if (m_readers == Readers::Bytes)
+                payments = SaleJsonScanner::payments(*row.payments, &m_memo);
+            m_sale.payments = payments ? std::move(*payments)
+                                       : TransactionJson::decodePayments(deviceText(*row.payments), m_sale.id);
+        }
+    }
+    if (!m_linesRead) {
+        m_sale.items.clear();
+        if (row.items && m_readers == Readers::General) {
+            m_sale.items = TransactionJson::decodeItems(deviceText(*row.items), m_sale.id);
+        } else if (row.items) {
+            std::optional<QList<TransactionItem>> items = SaleJsonScanner::items(*row.items, &m_memo);
+            m_sale.items = items ? std::move(*items) : lenientLines(*row.items);
+        }
+        // After the lines: a refund names the very line it gave back by its
+        // place among them.
+        if (refund)
+            SaleTakings::applyRefunds(m_sale, m_refunds);
     }
 
     Kept kept;
-    kept.keptMoney = SaleTakings::keptMoney(m_sale.status);
-    kept.refunded = PaidSale::isRefunded(m_sale.status);
-    m_sale.items.clear();
-    m_linesRead = false;
-    const bool untouched = m_sale.refundedAmount == 0 && m_sale.refundedItems.isEmpty();
-    if (!row.items) {
-        m_lines.clear();
-        m_linesRead = untouched;
-    } else if (untouched && DeviceSaleLines::read(*row.items, m_lines)) {
-        m_linesRead = true;
-    } else if (std::optional<QList<TransactionItem>> items = SaleJsonScanner::items(*row.items, &m_memo)) {
-        m_sale.items = std::move(*items);
-    } else {
-        m_sale.items = lenientLines(*row.items);
-    }
+    kept.keptMoney = m_statusKeepsMoney;
+    kept.refunded = m_statusRefunded;
     if (m_linesRead) {
-        kept.billRemainder = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const DeviceSaleLines::Line &line) {
-            return line.productId.starts_with(
-                std::string_view(SaleTakings::kRemainderPrefix.data(), size_t(SaleTakings::kRemainderPrefix.size())));
-        });
+        kept.billRemainder = std::any_of(m_lines.cbegin(), m_lines.cend(),
+            [](const DeviceSaleLines::Line &line) { return line.keptId.starts_with(deviceRemainderPrefix()); });
     } else {
         kept.billRemainder = SaleTakings::carriesBillRemainder(m_sale);
     }
-    kept.amount = SaleTakings::kept(m_sale);
+    if (!tendersRead)
+        kept.amount = SaleTakings::kept(m_sale);
+    else if (kept.keptMoney)
+        kept.amount = std::max(0.0, SaleTakings::settled(m_tenders, m_sale.grandTotal, m_sale.status));
     return kept;
 }
 
@@ -135,10 +227,8 @@ void DeviceSalesReport::SaleReader::addGoods(ProductTally &tally) const
 {
     static constexpr std::string_view kUnknownName("Unknown");
     if (m_linesRead) {
-        const std::string_view remainder(
-            SaleTakings::kRemainderPrefix.data(), size_t(SaleTakings::kRemainderPrefix.size()));
         for (const DeviceSaleLines::Line &line : m_lines) {
-            if (line.productId.starts_with(remainder))
+            if (line.keptId.starts_with(deviceRemainderPrefix()))
                 continue;
             tally.add(
                 line.productName.empty() ? kUnknownName : line.productName, line.quantity, line.quantity * line.price);

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,18 +47,28 @@ public:
 
     // Product rows in order of first sight, with an index by the name's
     // UTF-8 bytes (the lines are read as bytes; a QString is made once per
-    // product, not once per line).
-    struct ProductTally
+    // product, not once per line). A month asks it some 150,000 times: the
+    // index is open addressing over a power-of-two table with a hash taken a
+    // word at a time, so a line costs no division and no allocation.
+    class ProductTally
     {
-        struct NameHash
-        {
-            using is_transparent = void;
-            size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
-        };
+    public:
         QList<ProductRow> rows;
-        std::unordered_map<std::string, qsizetype, NameHash, std::equal_to<>> at;
 
         void add(std::string_view utf8Name, double qty, double revenue);
+
+    private:
+        struct Slot
+        {
+            uint64_t hash = 0;
+            // -1 while the slot is free.
+            qsizetype row = -1;
+            std::string name;
+        };
+        static uint64_t hashOf(std::string_view utf8Name);
+        void index(uint64_t hash, std::string name, qsizetype row);
+
+        std::vector<Slot> m_slots;
     };
 
     struct Daily
@@ -107,12 +118,14 @@ public:
     static constexpr int kLastChartHour = 23;
 
     // One stored sale as the takings rules read it (SaleTakings), each of
-    // its lists read once, from the bytes. A sale none of whose refunds is
-    // recorded keeps all its goods, so its lines are read for the four
+    // its lists read once, from the bytes. A sale none of whose refunds gave
+    // anything back keeps all it took, so its payments are read for their
+    // amounts alone (SaleJsonScanner::tenders) and its lines for the four
     // fields counted (DeviceSaleLines); a refunded one is read whole
-    // (SaleJsonScanner) and its goods netted by SaleTakings::keptLines. A
-    // text the byte readers decline goes to the general reader. Not
-    // copyable: it keeps the texts that repeat from sale to sale.
+    // (SaleJsonScanner), its refunds applied to its lines, and its goods
+    // netted by SaleTakings::keptLines. A text the byte readers decline goes
+    // to the general reader. Not copyable: it keeps the texts that repeat
+    // from sale to sale.
     class SaleReader
     {
     public:
@@ -127,8 +140,15 @@ public:
             // The row carries the rest of a bill, counted as a sale by its first part.
             bool billRemainder = false;
         };
+        enum class Readers {
+            // The byte readers first, as the report reads.
+            Bytes,
+            // Every sale read whole by the general reader: the reference the
+            // byte readers agree with.
+            General,
+        };
 
-        explicit SaleReader(QHash<QString, SaleTakings::Refunded> refunds);
+        explicit SaleReader(QHash<QString, SaleTakings::Refunded> refunds, Readers readers = Readers::Bytes);
         SaleReader(const SaleReader &) = delete;
         SaleReader &operator=(const SaleReader &) = delete;
 
@@ -139,9 +159,28 @@ public:
         void addGoods(ProductTally &tally) const;
 
     private:
+        struct IdHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::string_view id) const { return std::hash<std::string_view> {}(id); }
+        };
+        void readStatus(std::string_view status);
+        // What the refunds of the sale with this id gave back, if any were recorded.
+        const SaleTakings::Refunded *refundOf(std::string_view id) const;
+
+        Readers m_readers;
         QHash<QString, SaleTakings::Refunded> m_refunds;
+        // The same refunds by the UTF-8 bytes of the sale's id: most sales
+        // have none, and their ids are looked up without a QString.
+        std::unordered_map<std::string, const SaleTakings::Refunded *, IdHash, std::equal_to<>> m_refundsById;
         SaleJsonScanner::TextMemo m_memo;
         Transaction m_sale;
+        // The status last read and what it means; the rows of a read mostly
+        // share one.
+        std::optional<std::string> m_status;
+        bool m_statusKeepsMoney = false;
+        bool m_statusRefunded = false;
+        std::vector<SaleJsonScanner::Tender> m_tenders;
         // The lines of a sale without refunds, read as bytes; valid while
         // its row is.
         std::vector<DeviceSaleLines::Line> m_lines;

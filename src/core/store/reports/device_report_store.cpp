@@ -9,23 +9,17 @@ namespace {
 // absent, a numeric text is read, any other text is an error.
 Result<std::optional<double>> deviceStoredNumber(const sql::Statement &s, int column)
 {
-    if (s.isNull(column))
-        return std::optional<double>();
-    if (!s.isText(column))
-        return std::optional<double>(s.real(column));
+    if (!s.isText(column)) {
+        // NULL reads as 0, so only a 0 asks whether it was one.
+        const double value = s.real(column);
+        return value == 0 && s.isNull(column) ? std::optional<double>() : std::optional<double>(value);
+    }
     bool ok = false;
     const double value = s.text(column).trimmed().toDouble(&ok);
     if (!ok)
         return Result<std::optional<double>>::failure(
             QStringLiteral("%1 bukan angka: %2").arg(s.columnName(column), s.text(column)));
     return std::optional<double>(value);
-}
-
-std::optional<std::string_view> deviceStoredText(const sql::Statement &s, int column)
-{
-    if (s.isNull(column))
-        return std::nullopt;
-    return s.textView(column);
 }
 
 // Column order of the sales read.
@@ -40,6 +34,16 @@ enum DeviceSaleColumn {
     kDeviceId,
     kDeviceOfThisTill,
 };
+
+// The bytes of a text column; none for NULL. Only an empty view asks for
+// the type: NULL and an empty blob both read as no bytes.
+std::optional<std::string_view> deviceStoredText(const sql::Statement &s, int column)
+{
+    const std::string_view text = s.textView(column);
+    if (text.data() == nullptr && s.isNull(column))
+        return std::nullopt;
+    return text;
+}
 
 // One placeholder per status, after the bounds; the statuses themselves are bound.
 QByteArray deviceStatusMarks(const QStringList &statuses)

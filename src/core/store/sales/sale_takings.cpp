@@ -103,6 +103,28 @@ QList<int> refundedLinePositions(const std::optional<QString> &text, qsizetype c
     return positions;
 }
 
+// What a sale settled, each of its payments read by `tender` as its
+// amount and applied amount: the grand total when it kept no payments, or
+// payments without an applied amount on a row that is no part of a bill;
+// else each payment's share (PaidSale::settle) in stored order.
+template <typename Payments, typename ReadTender>
+double settledBy(const Payments &payments, double grandTotal, const QString &status, ReadTender tender)
+{
+    if (payments.empty())
+        return grandTotal;
+    const bool applied = std::all_of(payments.begin(), payments.end(),
+        [&tender](const auto &payment) { return tender(payment).applied.has_value(); });
+    if (!applied && status != TransactionStatuses::Partial)
+        return grandTotal;
+    double remaining = grandTotal;
+    double total = 0;
+    for (const auto &payment : payments) {
+        const SaleJsonScanner::Tender read = tender(payment);
+        total += PaidSale::settle(read.applied, read.amount, remaining);
+    }
+    return total;
+}
+
 } // namespace
 
 namespace SaleTakings {
@@ -131,13 +153,14 @@ bool carriesBillRemainder(const Transaction &sale)
 
 double settled(const Transaction &sale)
 {
-    if (sale.payments.isEmpty())
-        return sale.grandTotal;
-    const bool applied = std::all_of(
-        sale.payments.cbegin(), sale.payments.cend(), [](const Payment &payment) { return payment.appliedAmount; });
-    if (!applied && sale.status != TransactionStatuses::Partial)
-        return sale.grandTotal;
-    return PaidSale::settledTotal(sale.payments, sale.grandTotal);
+    return settledBy(sale.payments, sale.grandTotal, sale.status, [](const Payment &payment) {
+        return SaleJsonScanner::Tender { payment.amount, payment.appliedAmount };
+    });
+}
+
+double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status)
+{
+    return settledBy(tenders, grandTotal, status, [](const SaleJsonScanner::Tender &tender) { return tender; });
 }
 
 double kept(const Transaction &sale)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/sale_json_scanner.h"
 #include "models/transaction.h"
 #include "utils/result.h"
 
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <span>
 
 // What a stored sale kept for the outlet, read the same way by every report,
 // the dashboard and the device report, over PaidSale's definition of a paid
@@ -48,6 +51,9 @@ bool carriesBillRemainder(const Transaction &sale);
 // predate the applied amount settled its whole grand total, as it was
 // completed: their amount may leave out a fee the customer paid.
 double settled(const Transaction &sale);
+// The same of a sale whose payments were read as their amounts alone
+// (SaleJsonScanner::tenders), with its grand total and status.
+double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status);
 // Settled less refunded, never below 0; 0 for a status that kept nothing.
 double kept(const Transaction &sale);
 // Each payment's share of what was kept, in proportion to what each

@@ -53,6 +53,45 @@ QStringList deviceGoodsOf(const QString &items)
     return deviceProductLines(tally.rows);
 }
 
+// One stored sale of the texts given; a null text is a NULL column.
+struct DeviceStoredSale
+{
+    QByteArray id = "S1";
+    QByteArray items;
+    QByteArray payments;
+    QByteArray status = "completed";
+    double grandTotal = 0;
+
+    DeviceReportStore::SaleRow row() const
+    {
+        DeviceReportStore::SaleRow row;
+        row.id = std::string_view(id.constData(), size_t(id.size()));
+        row.status = std::string_view(status.constData(), size_t(status.size()));
+        row.grandTotal = grandTotal;
+        if (!items.isNull())
+            row.items = std::string_view(items.constData(), size_t(items.size()));
+        if (!payments.isNull())
+            row.payments = std::string_view(payments.constData(), size_t(payments.size()));
+        return row;
+    }
+};
+
+// What a reader makes of a sale: "kept|refunded|amount|rest" and, when it
+// kept money, its goods.
+QStringList deviceReadOf(DeviceSalesReport::SaleReader &reader, const DeviceStoredSale &sale)
+{
+    const DeviceSalesReport::SaleReader::Kept kept = reader.read(sale.row());
+    DeviceSalesReport::ProductTally tally;
+    if (kept.keptMoney)
+        reader.addGoods(tally);
+    return QStringList { QStringLiteral("%1|%2|%3|%4")
+                             .arg(kept.keptMoney)
+                             .arg(kept.refunded)
+                             .arg(kept.amount, 0, 'f', 4)
+                             .arg(kept.billRemainder) }
+    + deviceProductLines(tally.rows);
+}
+
 // "id|name|quantity|price" of each line.
 QStringList deviceLinesOf(const std::vector<DeviceSaleLines::Line> &lines)
 {
@@ -171,6 +210,17 @@ private Q_SLOTS:
         QTest::newRow("whitespace") << "[\n {\"productName\" : \"C\" ,\t\"quantity\":-1.25 }\r\n]" << true;
         QTest::newRow("rest of a bill") << R"([{"productId":"split-sisa-o1","productName":"Sisa","price":15000}])"
                                         << true;
+        QTest::newRow("keys that start like counted ones")
+            << R"([{"productIdX":"a","pricey":3,"quantityy":1,"productNam":"b","price":2,"productName":"Nasi"}])"
+            << true;
+        QTest::newRow("keys too near the end for a whole word") << R"([{"price":5}])" << true;
+        QTest::newRow("spaces before a colon") << R"([{"productName" :"A","price" :1.5,"quantity"	:2}])" << true;
+        QTest::newRow("fractions as the till writes them")
+            << R"([{"productName":"Kopi Susu Gula Aren Dingin","quantity":0.5,"price":18000.25,"total":9000.125}])"
+            << true;
+        QTest::newRow("DEL is a plain byte") << "[{\"productName\":\"Kopi\x7f\",\"price\":5}]" << true;
+        QTest::newRow("control byte late in a long name")
+            << "[{\"productName\":\"Nasi Goreng Spesial Pedas\x01\",\"price\":5}]" << false;
         QTest::newRow("escape") << "[{\"productName\":\"Es \\\"Teh\\\"\",\"price\":5000}]" << false;
         QTest::newRow("not ascii") << "[{\"productName\":\"Caf\u00e9\",\"price\":5000}]" << false;
         QTest::newRow("exponent") << R"([{"productName":"D","price":1e3}])" << false;
@@ -194,6 +244,131 @@ private Q_SLOTS:
         QCOMPARE(DeviceSaleLines::read(bytes, lines), read);
         if (read)
             QCOMPARE(deviceLinesOf(lines), deviceLinesOf(DeviceSalesReport::lenientLines(bytes)));
+    }
+
+    // Whatever reader a sale takes, it keeps the same money and goods as the
+    // general reader gives.
+    void saleReaderAgreesWithTheGeneralReader_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QByteArray>("payments");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<double>("grandTotal");
+        const QByteArray lines = R"([{"productId":"p1","productName":"Nasi","quantity":2.0,"price":25000.0,)"
+                                 R"("total":50000.0,"notes":null,"batchNumber":1},{"productId":"p2","productName":)"
+                                 R"("Es Teh","quantity":1.0,"price":5000.0,"total":5000.0,"notes":null}])";
+        QTest::newRow("as the till writes")
+            << lines
+            << QByteArray(R"([{"method":"cash","amount":60000.0,"reference":null,"methodLabel":"Tunai",)"
+                          R"("applied_amount":55000.0,"change_amount":5000.0}])")
+            << QByteArray("completed") << 55000.0;
+        QTest::newRow("first part of a bill, cash with change")
+            << lines
+            << QByteArray(R"([{"method":"cash","amount":50000.0,"reference":null,"methodLabel":"Tunai",)"
+                          R"("applied_amount":30000.0,"change_amount":20000.0}])")
+            << QByteArray("partial") << 55000.0;
+        QTest::newRow("change before applied amounts were kept")
+            << lines << QByteArray(R"([{"method":"cash","amount":100000}])") << QByteArray("completed") << 55000.0;
+        QTest::newRow("part of a bill before applied amounts were kept")
+            << lines << QByteArray(R"([{"method":"cash","amount":20000}])") << QByteArray("partial") << 55000.0;
+        QTest::newRow("second tender capped at the total")
+            << lines
+            << QByteArray(R"([{"method":"cash","amount":50000,"applied_amount":50000},)"
+                          R"({"method":"qris","amount":50000,"applied_amount":50000}])")
+            << QByteArray("completed") << 55000.0;
+        QTest::newRow("applied amount as text counts as none")
+            << lines << QByteArray(R"([{"method":"cash","amount":30000,"applied_amount":"30000"}])")
+            << QByteArray("partial_refund") << 55000.0;
+        QTest::newRow("no payments stored") << lines << QByteArray() << QByteArray("completed") << 55000.0;
+        QTest::newRow("no payments in the list") << lines << QByteArray("[]") << QByteArray("completed") << 55000.0;
+        QTest::newRow("payments the byte readers decline")
+            << lines << QByteArray(R"([{"method":"cash","amount":5.5e4,"applied_amount":5.5e4}])")
+            << QByteArray("completed") << 55000.0;
+        QTest::newRow("rest of a bill under the old id key")
+            << QByteArray(R"([{"product_id":"split-sisa-o1","productName":"Sisa","quantity":1,"price":15000}])")
+            << QByteArray(R"([{"method":"qris","amount":15000,"applied_amount":15000}])") << QByteArray("completed")
+            << 15000.0;
+        QTest::newRow("rest of a bill, id given as null")
+            << QByteArray(R"([{"productId":null,"product_id":"split-sisa-o1","productName":"Sisa","price":15000}])")
+            << QByteArray() << QByteArray("completed") << 15000.0;
+        QTest::newRow("lines without names or units")
+            << QByteArray(R"([{"productId":"p9","price":1000},{"productName":"","quantity":0,"price":7}])")
+            << QByteArray() << QByteArray("completed") << 1000.0;
+        QTest::newRow("no lines stored") << QByteArray() << QByteArray() << QByteArray("completed") << 1000.0;
+        QTest::newRow("refunded whole") << lines << QByteArray(R"([{"method":"cash","amount":55000}])")
+                                        << QByteArray("refunded") << 55000.0;
+        QTest::newRow("status in capitals")
+            << lines << QByteArray(R"([{"method":"cash","amount":20000}])") << QByteArray("PARTIAL") << 55000.0;
+    }
+    void saleReaderAgreesWithTheGeneralReader()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QByteArray, payments);
+        QFETCH(QByteArray, status);
+        QFETCH(double, grandTotal);
+        DeviceStoredSale sale;
+        sale.items = items;
+        sale.payments = payments;
+        sale.status = status;
+        sale.grandTotal = grandTotal;
+        // A sale read before it, of other texts, must leave nothing behind.
+        DeviceStoredSale before;
+        before.id = "S0";
+        before.items = R"([{"productId":"p1","productName":"Nasi","quantity":1,"price":9,"extras":"\/"}])";
+        before.payments = R"([{"method":"cash","amount":9,"applied_amount":9}])";
+        before.grandTotal = 9;
+        DeviceSalesReport::SaleReader bytes({});
+        DeviceSalesReport::SaleReader general({}, DeviceSalesReport::SaleReader::Readers::General);
+        (void)deviceReadOf(bytes, before);
+        (void)deviceReadOf(general, before);
+        QCOMPARE(deviceReadOf(bytes, sale), deviceReadOf(general, sale));
+    }
+
+    // A refund names the line it gave back by its place among the sale's
+    // lines: of a Nasi with Keju at 12.000 and a plain Nasi at 10.000, the
+    // plain one went back, so the Nasi that stays was sold at 12.000.
+    void refundNamesTheLineItGaveBack()
+    {
+        SaleTakings::Refunded refund;
+        refund.amount = 10000;
+        refund.items = { TransactionItem(std::nullopt, QStringLiteral("Nasi"), 1, 10000, 10000) };
+        refund.itemLines = { 1 };
+        refund.recorded = 1;
+        refund.recordedTotal = 10000;
+        DeviceStoredSale sale;
+        sale.items = R"([{"productId":"n","productName":"Nasi","quantity":1,"price":12000,"total":12000,)"
+                     R"("extras":[{"id":"k","name":"Keju","price":2000}]},)"
+                     R"({"productId":"n","productName":"Nasi","quantity":1,"price":10000,"total":10000}])";
+        sale.payments = R"([{"method":"cash","amount":22000,"applied_amount":22000}])";
+        sale.status = "partial_refund";
+        sale.grandTotal = 22000;
+        for (const auto readers :
+            { DeviceSalesReport::SaleReader::Readers::Bytes, DeviceSalesReport::SaleReader::Readers::General }) {
+            DeviceSalesReport::SaleReader reader({ { QStringLiteral("S1"), refund } }, readers);
+            QCOMPARE(deviceReadOf(reader, sale), QStringList({ "1|0|12000.0000|0", "Nasi|1|12000" }));
+        }
+    }
+
+    // The rest of a bill is money of the bill its first part counted as a
+    // sale, whichever key its line's id is stored under.
+    void restOfABillUnderTheOldIdKeyIsNoSale()
+    {
+        DeviceSalesReport::MonthTally tally({});
+        const auto add = [&tally](const char *id, const char *status, const char *items, double total) {
+            DeviceReportStore::SaleRow row;
+            row.id = id;
+            row.status = status;
+            row.items = std::string_view(items);
+            row.createdAt = std::string_view("2026-06-03T09:00:00.000");
+            row.grandTotal = total;
+            tally.add(row);
+        };
+        add("B1", "partial", R"([{"productId":"p1","productName":"Nasi","quantity":1,"price":35000}])", 35000);
+        add("B2", "completed", R"([{"product_id":"split-sisa-B1","productName":"Sisa","price":15000}])", 15000);
+        const DeviceSalesReport::Monthly june = tally.finish(QDate(2026, 6, 1), QDate(2026, 7, 1));
+        QCOMPARE(june.totalTx, 1);
+        QCOMPARE(june.totalRevenue, 50000.0);
+        QCOMPARE(deviceProductLines(june.topProducts), QStringList({ "Nasi|1|35000" }));
     }
 
     // Hours on the outlet's clock (UTC+7), whatever the till is set to: a
