@@ -887,12 +887,20 @@ std::optional<QList<TransactionItem>> SaleJsonScanner::items(
         at = static_cast<const char *>(found) + nameKey.size();
     }
     items.reserve(names);
-    SaleJsonCursor cursor(utf8);
-    const bool read
-        = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo, times); });
-    if (!read)
+    if (!itemsInto(utf8, items, memo, times))
         return std::nullopt;
     return items;
+}
+
+bool SaleJsonScanner::itemsInto(
+    std::string_view utf8, QList<TransactionItem> &items, TextMemo *memo, IsoTime::ManyReader *times)
+{
+    items.clear();
+    if (utf8.empty())
+        return true;
+    SaleJsonCursor cursor(utf8);
+    return scanArray(
+        cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo, times); });
 }
 
 std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8, TextMemo *memo)
