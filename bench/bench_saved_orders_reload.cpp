@@ -145,18 +145,30 @@ void BM_SavedOrdersAfterWrite(benchmark::State &state)
 
 // The same rows and columns, numbers read as numbers as the loader reads
 // them: text read from a number column would be work the list never does.
+// The texts that become strings of their own in what the list hands back
+// (an order's id and number, a line's journal id) or key its look-ups (a
+// lock's order, a price's product) are read as strings: left as bytes, the
+// read would skip work no list can. Texts it parses (the lines and times),
+// shares between rows (cashier, type, table, a journal's order id) or only
+// compares stay bytes.
 void BM_BareSelectsSameRows(benchmark::State &state)
 {
     sql::Database *db = fixture().local->database();
     const QByteArray unpriced = JsonUtil::textList(fixture().unpriced).toUtf8();
-    const char *const selects[] = { kBareSales, kBareJournal, kBareLocks };
+    const auto read
+        = [db](const char *text, std::initializer_list<const char *> keptTexts, const QByteArray *bound = nullptr) {
+              sqlite3_stmt *stmt = nullptr;
+              sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
+              if (bound)
+                  sqlite3_bind_text(stmt, 1, bound->constData(), int(bound->size()), SQLITE_STATIC);
+              readEveryRowKeepingTexts(stmt, keptTexts);
+              sqlite3_finalize(stmt);
+          };
     for (auto _ : state) {
-        readBareSelectsAsStored(*db, selects);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db->handle(), kBareCatalogue, -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, unpriced.constData(), int(unpriced.size()), SQLITE_STATIC);
-        readEveryRowAsStored(stmt);
-        sqlite3_finalize(stmt);
+        read(kBareSales, { "id", "orderNumber" });
+        read(kBareJournal, { "id" });
+        read(kBareLocks, { "id" });
+        read(kBareCatalogue, { "id" }, &unpriced);
     }
 }
 

@@ -5,10 +5,15 @@
 // ratio of the two figures.
 #include "store/sql/database.h"
 
+#include <QString>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 // Steps `stmt` to its end, reading every column of every row as text, and
 // returns the number of rows. The statement is left for the caller to reset
@@ -74,4 +79,44 @@ inline void readBareSelectsAsStored(sql::Database &db, std::span<const char *con
         readEveryRowAsStored(stmt);
         sqlite3_finalize(stmt);
     }
+}
+
+// As readEveryRowAsStored, with the texts of the columns named in
+// `keptTexts` made into QStrings, as code that keeps each of those values
+// as a string of its own does. Texts such code parses (stored JSON), shares
+// from row to row or never keeps stay as their bytes.
+inline int readEveryRowKeepingTexts(sqlite3_stmt *stmt, std::initializer_list<const char *> keptTexts)
+{
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<bool> kept(size_t(columns), false);
+    for (int c = 0; c < columns; ++c) {
+        for (const char *name : keptTexts)
+            kept[size_t(c)] = kept[size_t(c)] || std::strcmp(sqlite3_column_name(stmt, c), name) == 0;
+    }
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                if (kept[size_t(c)]) {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                    QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, c));
+                    benchmark::DoNotOptimize(value);
+                } else {
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                }
+            }
+        }
+        ++rows;
+    }
+    return rows;
 }

@@ -5,14 +5,17 @@
 #include "utils/log.h"
 
 #include <QVariantMap>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <forward_list>
+#include <memory>
 #include <string>
 
 namespace {
@@ -47,6 +50,22 @@ template <typename Special> const char *skipPlainWords(const char *from, const c
     return from;
 }
 
+// `from` moved to the first byte `special` flags, or to the last few bytes
+// that make no whole word. Each test flags its lowest matching byte exactly
+// (a borrow only spreads upwards), so the lowest flag of a word is a byte
+// that matches, and a closing quote costs no walk over its word's bytes.
+template <typename Special> const char *firstFlagged(const char *from, const char *to, Special &&special)
+{
+    while (to - from >= 8) {
+        // In text order, so the lowest flag is the earliest byte.
+        const uint64_t word = qFromLittleEndian<quint64>(from);
+        if (const uint64_t flags = special(word))
+            return from + std::countr_zero(flags) / 8;
+        from += 8;
+    }
+    return from;
+}
+
 // One scalar value as read. A string's text is a view into the scanned
 // text, or into the cursor's store when it carried escapes.
 struct ScannedValue
@@ -72,7 +91,9 @@ public:
 
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+        // The till writes no spaces: one test passes every byte it writes.
+        while (m_at < m_end && static_cast<unsigned char>(*m_at) <= ' '
+            && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
             ++m_at;
     }
     bool atEnd() const { return m_at == m_end; }
@@ -110,7 +131,7 @@ public:
         std::string *unescaped = nullptr;
         while (m_at < m_end) {
             // Runs of plain ASCII make up nearly every text; they need no more.
-            const char *run = skipPlainWords(m_at, m_end, [](uint64_t word) {
+            const char *run = firstFlagged(m_at, m_end, [](uint64_t word) {
                 // Control characters, bytes of UTF-8 sequences, quotes and escapes.
                 return ((word - 0x20 * kEveryByte) & ~word & kHighBits) | (word & kHighBits) | anyByteOf(word, '"')
                     | anyByteOf(word, '\\');
@@ -558,16 +579,37 @@ int itemKeyOf(std::string_view name)
     }
 }
 
-// A key not met is empty; only the keys a line has are ever filled in, so
-// its values are not all cleared for every line.
-using ScannedValues = std::optional<ScannedValue>[kItemKeyCount];
+// The values of one line's keys. A key not met is empty; only the keys a
+// line has are ever filled in, so its slots are not all cleared for every
+// line.
+class ScannedValues
+{
+public:
+    static_assert(kItemKeyCount <= 32);
+
+    ScannedValues() { }
+
+    // An empty value in the slot of `key`, which now counts as met.
+    ScannedValue &meet(int key)
+    {
+        m_met |= uint32_t(1) << key;
+        return *std::construct_at(&m_slots[key]);
+    }
+    const ScannedValue *find(int key) const { return (m_met >> key) & 1 ? &m_slots[key] : nullptr; }
+
+private:
+    uint32_t m_met = 0;
+    union {
+        ScannedValue m_slots[kItemKeyCount];
+    };
+};
 
 const ScannedValue *pickScanned(const ScannedValues &values, int key, int fallbackKey = -1)
 {
-    if (values[key] && values[key]->present())
-        return &*values[key];
-    if (fallbackKey >= 0 && values[fallbackKey] && values[fallbackKey]->present())
-        return &*values[fallbackKey];
+    if (const ScannedValue *value = values.find(key); value && value->present())
+        return value;
+    if (const ScannedValue *value = fallbackKey >= 0 ? values.find(fallbackKey) : nullptr; value && value->present())
+        return value;
     return nullptr;
 }
 
@@ -638,7 +680,7 @@ bool scanItem(
         }
         const int key = itemKeyOf(name);
         ScannedValue scratch;
-        ScannedValue &value = key >= 0 ? values[key].emplace() : scratch;
+        ScannedValue &value = key >= 0 ? values.meet(key) : scratch;
         return cursor.readScalar(value);
     });
     if (!read)
@@ -873,10 +915,16 @@ void SaleJsonScanner::TextMemo::keepText(size_t hash, std::string_view utf8, con
     if ((m_textCount + 1) * 2 > m_texts.size()) {
         std::vector<KeptText> old(std::max<size_t>(64, m_texts.size() * 2));
         old.swap(m_texts);
-        m_textCount = 0;
+        // The kept texts move to their new places: copying them would
+        // allocate every one of them again at each growth.
+        const size_t mask = m_texts.size() - 1;
         for (KeptText &kept : old) {
-            if (kept.used)
-                keepText(kept.hash, kept.utf8, kept.text);
+            if (!kept.used)
+                continue;
+            size_t at = kept.hash & mask;
+            while (m_texts[at].used)
+                at = (at + 1) & mask;
+            m_texts[at] = std::move(kept);
         }
     }
     const size_t mask = m_texts.size() - 1;
@@ -931,12 +979,20 @@ std::optional<QList<TransactionItem>> SaleJsonScanner::items(
         at = static_cast<const char *>(found) + nameKey.size();
     }
     items.reserve(names);
-    SaleJsonCursor cursor(utf8);
-    const bool read
-        = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo, times); });
-    if (!read)
+    if (!itemsInto(utf8, items, memo, times))
         return std::nullopt;
     return items;
+}
+
+bool SaleJsonScanner::itemsInto(
+    std::string_view utf8, QList<TransactionItem> &items, TextMemo *memo, IsoTime::ManyReader *times)
+{
+    items.clear();
+    if (utf8.empty())
+        return true;
+    SaleJsonCursor cursor(utf8);
+    return scanArray(
+        cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo, times); });
 }
 
 std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8, TextMemo *memo)

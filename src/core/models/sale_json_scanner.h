@@ -81,6 +81,11 @@ public:
     // moments as the general reader gives, see IsoTime::ManyReader).
     static std::optional<QList<TransactionItem>> items(
         std::string_view utf8, TextMemo *memo = nullptr, IsoTime::ManyReader *times = nullptr);
+    // The same lines into `items`, replacing what it held, so that one list
+    // can serve the sales of a read one after the other; false where items()
+    // declines, `items` then holding some of the lines.
+    static bool itemsInto(std::string_view utf8, QList<TransactionItem> &items, TextMemo *memo = nullptr,
+        IsoTime::ManyReader *times = nullptr);
     static std::optional<QList<Payment>> payments(std::string_view utf8, TextMemo *memo = nullptr);
 
     // What one payment settles with (PaidSale::settle): its amount and the

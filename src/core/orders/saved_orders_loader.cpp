@@ -1,10 +1,12 @@
 #include "orders/saved_orders_loader.h"
 
 #include "models/order_constants.h"
+#include "models/sale_json_scanner.h"
 #include "orders/order_provider.h"
 #include "orders/order_sale_mapping.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
+#include "utils/iso_time.h"
 #include "utils/log.h"
 
 #include <algorithm>
@@ -17,9 +19,9 @@ namespace {
 using SavedJournalLine = OrderJournalStore::Line;
 
 // The unit price of a stored line: its own, else its total over its
-// quantity, else the catalogue's current price.
-double savedLinePrice(const TransactionItem &line, const QHash<QString, double> &catalogue,
-    QList<std::pair<QString, double>> &catalogueUsed)
+// quantity, else the catalogue's current price (see needsCatalogue), which
+// the line is given once the catalogue was read.
+double savedLinePrice(const TransactionItem &line)
 {
     double price = line.price;
     if (price > 0)
@@ -29,16 +31,13 @@ double savedLinePrice(const TransactionItem &line, const QHash<QString, double> 
         QIV_DEBUG("SavedOrders") << "Price=0 fallback for " + line.productName + ": " + QString::number(price, 'f', 2)
                 + " (total/qty)";
     }
-    if (!(price > 0) && line.productId) {
-        const auto found = catalogue.constFind(*line.productId);
-        catalogueUsed.append({ *line.productId, found != catalogue.cend() ? found.value() : -1 });
-        if (found != catalogue.cend()) {
-            price = found.value();
-            QIV_DEBUG("SavedOrders") << "Price=0 DB fallback for " + line.productName + ": "
-                    + QString::number(price, 'f', 2) + " (products)";
-        }
-    }
     return price;
+}
+
+// Whether the line's price is the catalogue's: it has none of its own.
+bool needsCatalogue(const TransactionItem &line)
+{
+    return !(line.price > 0) && !(line.total > 0 && line.quantity > 0) && line.productId.has_value();
 }
 
 std::optional<sql::Database::ChangeMark> savedFileMark(LocalDatabase &database)
@@ -133,16 +132,17 @@ public:
     {
         if (!line.extras || line.extras->isEmpty())
             return {};
-        if (line.extras->constData() != m_extras) {
+        if (line.extras->constData() != m_extras.constData() || line.extras->size() != m_extras.size()) {
             m_modifiers = OrderSaleMapping::heldModifiers(*line.extras);
-            // The read's rows outlive this, so the address names one list.
-            m_extras = line.extras->constData();
+            // Held, so that no other list can take its place in memory while
+            // its address names it: the lines of a sale go once it is built.
+            m_extras = *line.extras;
         }
         return m_modifiers;
     }
 
 private:
-    const QVariantMap *m_extras = nullptr;
+    QList<QVariantMap> m_extras;
     QList<SelectedModifier> m_modifiers;
 };
 
@@ -153,18 +153,27 @@ const QString &savedLineKeyPart(const TransactionItem &line)
     return line.productId ? *line.productId : line.productName;
 }
 
-// One unpaid sale as a held order, without the engine's tax and service
-// values. Line ids come from the journal; a line beyond it gets the row's
-// id, its product and its batch as id, which stays the same from one reload
-// to the next.
-Order savedOrderOf(const Transaction &row, std::span<const SavedJournalLine> journal, SavedJournalIds &journalIds,
-    SavedModifiers &modifiers, const QHash<QString, double> &catalogue, const ActiveOrderStore::Locks &locks,
-    const QList<RestaurantTable> &tables, QList<std::pair<QString, double>> &catalogueUsed)
+// A line of a built order whose price is the catalogue's, with its product.
+struct SavedUnpricedLine
+{
+    qsizetype at;
+    QString productId;
+};
+
+// One unpaid sale (`row`, with its stored `lines`) as a held order, without
+// the engine's tax and service values, and with the lines whose price is
+// the catalogue's named in `unpriced` (their price is still their own).
+// Line ids come from the journal; a line beyond it gets the row's id, its
+// product and its batch as id, which stays the same from one reload to the
+// next.
+Order savedOrderOf(const Transaction &row, const QList<TransactionItem> &lines,
+    std::span<const SavedJournalLine> journal, SavedJournalIds &journalIds, SavedModifiers &modifiers,
+    const ActiveOrderStore::Locks &locks, const QList<RestaurantTable> &tables, QList<SavedUnpricedLine> &unpriced)
 {
     QList<OrderItem> items;
-    items.reserve(row.items.size());
+    items.reserve(lines.size());
     int currentBatch = 1;
-    for (const TransactionItem &line : row.items) {
+    for (const TransactionItem &line : lines) {
         const int batch = line.batchNumber.value_or(1);
         currentBatch = std::max(currentBatch, batch);
         if (!(line.quantity > 0))
@@ -173,8 +182,9 @@ Order savedOrderOf(const Transaction &row, std::span<const SavedJournalLine> jou
         std::optional<QString> id = journalIds.take(journal, keyPart, batch);
         if (!id)
             id = row.id + QLatin1Char('_') + keyPart + QLatin1Char('_') + QString::number(batch);
-        items.append(OrderSaleMapping::heldLine(
-            line, std::move(*id), savedLinePrice(line, catalogue, catalogueUsed), modifiers.of(line)));
+        if (needsCatalogue(line))
+            unpriced.append({ items.size(), *line.productId });
+        items.append(OrderSaleMapping::heldLine(line, std::move(*id), savedLinePrice(line), modifiers.of(line)));
     }
 
     Order order(row.orderId, row.orderType, std::move(items), row.orderNumber);
@@ -195,6 +205,23 @@ Order savedOrderOf(const Transaction &row, std::span<const SavedJournalLine> jou
     order.discountAmount = OrderSaleMapping::discountBesidePackages(row, order);
     order.pendingFreeProductPoints = row.pendingFreeProductPoints;
     return order;
+}
+
+// Gives the lines named in `unpriced` the catalogue's price, where it has
+// the product, and notes every price asked for in `used`.
+void priceFromCatalogue(Order &order, const QList<SavedUnpricedLine> &unpriced, const QHash<QString, double> &catalogue,
+    QList<std::pair<QString, double>> &used)
+{
+    for (const SavedUnpricedLine &line : unpriced) {
+        const auto found = catalogue.constFind(line.productId);
+        used.append({ line.productId, found != catalogue.cend() ? found.value() : -1 });
+        if (found == catalogue.cend())
+            continue;
+        Product &product = order.items[line.at].product;
+        product.price = found.value();
+        QIV_DEBUG("SavedOrders") << "Price=0 DB fallback for " + product.name + ": "
+                + QString::number(product.price, 'f', 2) + " (products)";
+    }
 }
 
 } // namespace
@@ -235,20 +262,12 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
         filter.dateFrom = QDateTime(range->from, QTime(0, 0));
         filter.dateTo = QDateTime(range->to, QTime(23, 59, 59));
     }
-    const Result<QList<Transaction>> rows = m_sales.getAll(kLimit, filter, m_cache);
+    // The lines are read straight into the orders' lines, one sale after
+    // the other through one list, rather than kept as sale lines first.
+    const Result<QList<TransactionDao::SaleWithStoredLines>> rows
+        = m_sales.getAllWithStoredLines(kLimit, filter, m_cache);
     if (!rows)
         return rows.error();
-    // Only a line stored without a price can ask the catalogue for one.
-    QStringList unpriced;
-    for (const Transaction &row : rows.value()) {
-        for (const TransactionItem &line : row.items) {
-            if (!(line.price > 0) && line.productId)
-                unpriced.append(*line.productId);
-        }
-    }
-    const Result<QHash<QString, double>> catalogue = m_catalogue.pricesOf(unpriced);
-    if (!catalogue)
-        return catalogue.error();
 
     QList<OrderJournalStore::Line> journalLines;
     QHash<QString, std::span<const OrderJournalStore::Line>> journalOf;
@@ -258,9 +277,9 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
         QStringList orderIds;
         orderIds.reserve(rows.value().size());
         rowsOfOrder.reserve(rows.value().size());
-        for (const Transaction &row : rows.value()) {
-            orderIds.append(row.orderId);
-            ++rowsOfOrder[row.orderId];
+        for (const TransactionDao::SaleWithStoredLines &row : rows.value()) {
+            orderIds.append(row.sale.orderId);
+            ++rowsOfOrder[row.sale.orderId];
         }
         Result<QList<OrderJournalStore::Line>> journal = m_journal.linesOf(orderIds);
         if (!journal)
@@ -277,43 +296,90 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     }
 
     // Rows sharing one order id draw line ids from one journal, so they are
-    // always built afresh, in order.
+    // always built afresh, in order. A row built before is kept when all it
+    // was built from is unchanged, the catalogue's prices too, which are
+    // read once the rows built now have named the products they ask for.
     SavedJournalIds journalIds(journalLines, journalOf);
     SavedModifiers modifiers;
+    SaleJsonScanner::TextMemo texts;
+    IsoTime::ManyReader times;
+    QList<TransactionItem> lines;
+    struct Place
+    {
+        std::optional<Built> kept; // built before, if its prices stay
+        std::optional<Order> order; // built now
+        QList<SavedUnpricedLine> unpriced;
+        int lineCount = 0;
+    };
+    const auto build = [&](const TransactionDao::SaleWithStoredLines &row, std::span<const SavedJournalLine> journal,
+                           const ActiveOrderStore::Locks &rowLocks, Place &place) {
+        TransactionDao::readStoredLines(row.lines, row.sale.id, lines, &texts, &times);
+        place.order
+            = savedOrderOf(row.sale, lines, journal, journalIds, modifiers, rowLocks, defaults.tables, place.unpriced);
+        place.lineCount = int(lines.size());
+    };
+    QList<Place> places;
+    places.reserve(rows.value().size());
+    QStringList unpriced;
+    for (const TransactionDao::SaleWithStoredLines &row : rows.value()) {
+        const std::span<const SavedJournalLine> journal = journalOf.value(row.sale.orderId);
+        const ActiveOrderStore::Locks rowLocks = locks.value(row.sale.orderId);
+        const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(row.sale, defaults.tables);
+        const bool ownJournal = rowsOfOrder.value(row.sale.orderId) == 1;
+        const auto before = m_built.find(row.sale.id);
+        Place &place = places.emplaceBack();
+        if (ownJournal && before != m_built.end() && before->row == row.sale && before->lines == row.lines
+            && std::ranges::equal(before->journal, journal) && before->locks == rowLocks
+            && before->tableFoundByName == foundByName) {
+            place.kept = std::move(before.value());
+            for (const auto &[productId, price] : place.kept->catalogueUsed)
+                unpriced.append(productId);
+        } else {
+            build(row, journal, rowLocks, place);
+            for (const SavedUnpricedLine &line : place.unpriced)
+                unpriced.append(line.productId);
+        }
+    }
+    const Result<QHash<QString, double>> catalogue = m_catalogue.pricesOf(unpriced);
+    if (!catalogue)
+        return catalogue.error();
+
     QHash<QString, Built> built;
     built.reserve(rows.value().size());
     Snapshot snapshot;
     snapshot.orders.reserve(rows.value().size());
     snapshot.storedTotals.reserve(rows.value().size());
     snapshot.storedLineCounts.reserve(rows.value().size());
-    for (const Transaction &row : rows.value()) {
-        const std::span<const SavedJournalLine> journal = journalOf.value(row.orderId);
-        const ActiveOrderStore::Locks rowLocks = locks.value(row.orderId);
-        const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(row, defaults.tables);
-        const bool ownJournal = rowsOfOrder.value(row.orderId) == 1;
-        const auto before = m_built.find(row.id);
-        const bool unchanged = ownJournal && before != m_built.end() && before->row == row
-            && std::ranges::equal(before->journal, journal) && before->locks == rowLocks
-            && before->tableFoundByName == foundByName
-            && savedPricesUnchanged(before->catalogueUsed, catalogue.value());
-        if (unchanged) {
-            Built &kept = built.insert(row.id, std::move(before.value())).value();
+    for (qsizetype at = 0; at < rows.value().size(); ++at) {
+        const TransactionDao::SaleWithStoredLines &row = rows.value().at(at);
+        Place &place = places[at];
+        const std::span<const SavedJournalLine> journal = journalOf.value(row.sale.orderId);
+        if (place.kept && savedPricesUnchanged(place.kept->catalogueUsed, catalogue.value())) {
+            Built &kept = built.insert(row.sale.id, std::move(*place.kept)).value();
             // The journal read now replaces the one it pointed into.
             kept.journal = journal;
             Order order = kept.order;
             applyDefaults(order, defaults);
             snapshot.orders.append(std::move(order));
+            snapshot.storedLineCounts.insert(row.sale.orderId, kept.lineCount);
         } else {
+            const ActiveOrderStore::Locks rowLocks = locks.value(row.sale.orderId);
+            // A row kept until its prices changed is built now, from its own journal.
+            if (place.kept)
+                build(row, journal, rowLocks, place);
             PricesUsed used;
-            Order order
-                = savedOrderOf(row, journal, journalIds, modifiers, catalogue.value(), rowLocks, defaults.tables, used);
+            Order &order = *place.order;
+            priceFromCatalogue(order, place.unpriced, catalogue.value(), used);
             applyDefaults(order, defaults);
-            if (ownJournal)
-                built.insert(row.id, Built { row, journal, rowLocks, foundByName, std::move(used), order });
+            if (rowsOfOrder.value(row.sale.orderId) == 1) {
+                built.insert(row.sale.id,
+                    Built { row.sale, row.lines, place.lineCount, journal, rowLocks,
+                        OrderSaleMapping::tableFoundByName(row.sale, defaults.tables), std::move(used), order });
+            }
             snapshot.orders.append(std::move(order));
+            snapshot.storedLineCounts.insert(row.sale.orderId, place.lineCount);
         }
-        snapshot.storedTotals.insert(row.orderId, row.grandTotal);
-        snapshot.storedLineCounts.insert(row.orderId, int(row.items.size()));
+        snapshot.storedTotals.insert(row.sale.orderId, row.sale.grandTotal);
     }
     m_built = std::move(built);
     m_journalLines = std::move(journalLines);

@@ -10,6 +10,7 @@
 #include "store/sql/database.h"
 #include "utils/result.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -79,7 +80,9 @@ private:
     // One order as the last read built it, with what it was built from.
     struct Built
     {
-        Transaction row;
+        Transaction row; // without its lines
+        std::optional<QByteArray> lines; // as stored
+        int lineCount = 0; // every stored line, zero quantities too
         // Points into m_journalLines, the journal of the read that built it.
         std::span<const OrderJournalStore::Line> journal;
         ActiveOrderStore::Locks locks;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -238,9 +239,10 @@ QDateTime timeOf(const QString &text, ManyRows *many)
 }
 
 // Fills `tx` (a blank sale) from the row. `timeRead` tells whether createdAt
-// was read from the row rather than taken from the clock.
-Result<void> readRow(
-    const sql::Statement &s, const RowColumns &c, Transaction &tx, bool *timeRead = nullptr, ManyRows *many = nullptr)
+// was read from the row rather than taken from the clock. With
+// `storedLines`, the lines are left as stored there instead.
+Result<void> readRow(const sql::Statement &s, const RowColumns &c, Transaction &tx, bool *timeRead = nullptr,
+    ManyRows *many = nullptr, std::optional<QByteArray> *storedLines = nullptr)
 {
     if (!isText(s, c.id))
         return Result<void>::failure(QStringLiteral("Baris transaksi tanpa id"));
@@ -255,7 +257,12 @@ Result<void> readRow(
     tx.orderNumber = textAt(s, c.orderNumber).value_or(QString());
     tx.orderType = sharedTextAt(s, c.orderType, shared).value_or(QStringLiteral("dine_in"));
     tx.cashierName = sharedTextAt(s, c.cashierName, shared).value_or(QString());
-    tx.items = itemsAt(s, c.items, tx.id, memo, many ? &many->times : nullptr);
+    if (!storedLines) {
+        tx.items = itemsAt(s, c.items, tx.id, memo, many ? &many->times : nullptr);
+    } else if (c.items >= 0 && !s.isNull(c.items)) {
+        const std::string_view text = s.textView(c.items);
+        *storedLines = QByteArray(text.data(), qsizetype(text.size()));
+    }
     tx.subtotal = numberAt(s, c.subtotal);
     tx.tax = numberAt(s, c.tax);
     tx.grandTotal = numberAt(s, c.grandTotal);
@@ -446,17 +453,36 @@ Result<std::optional<StoredSale>> TransactionDao::read(const QString &id)
 
 Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter)
 {
-    return readAll(limit, filter, nullptr);
+    return readAll<Transaction>(limit, filter, nullptr);
 }
 
 Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter, ReadCache &cache)
 {
-    return readAll(limit, filter, &cache);
+    return readAll<Transaction>(limit, filter, &cache);
 }
 
-Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filter, ReadCache *cache)
+Result<QList<TransactionDao::SaleWithStoredLines>> TransactionDao::getAllWithStoredLines(
+    int limit, const Filter &filter, ReadCache &cache)
 {
-    using R = Result<QList<Transaction>>;
+    return readAll<SaleWithStoredLines>(limit, filter, &cache);
+}
+
+void TransactionDao::readStoredLines(const std::optional<QByteArray> &stored, const QString &saleId,
+    QList<TransactionItem> &lines, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
+{
+    // The same readers, in the same order, as a read of the column itself.
+    if (stored
+        && SaleJsonScanner::itemsInto(
+            std::string_view(stored->constData(), size_t(stored->size())), lines, memo, times))
+        return;
+    lines = TransactionJson::decodeItems(
+        stored ? std::optional<QString>(QString::fromUtf8(*stored)) : std::nullopt, saleId);
+}
+
+template <typename Row> Result<QList<Row>> TransactionDao::readAll(int limit, const Filter &filter, ReadCache *cache)
+{
+    using R = Result<QList<Row>>;
+    constexpr bool kLinesAsStored = std::is_same_v<Row, SaleWithStoredLines>;
     auto db = m_connection.open();
     if (!db)
         return db.error();
@@ -494,7 +520,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
         statement.bind(index++, value);
     statement.bind(index, limit);
 
-    QList<Transaction> list;
+    QList<Row> list;
     // Most reads fill their limit (a screen's window of sales): room for all
     // of it up front spares moving every sale on each growth.
     constexpr int kMostRoom = 10000;
@@ -531,21 +557,33 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             if (known != cache->m_rows.end() && known->values == values) {
                 unchanged = unchanged && order.size() < cache->m_order.size() && cache->m_order.at(order.size()) == id;
                 order.append(id);
-                list.append(known->sale);
+                if constexpr (kLinesAsStored)
+                    list.append(SaleWithStoredLines { known->sale, known->lines });
+                else
+                    list.append(known->sale);
                 readNow.emplace(id, std::move(known.value()));
                 continue;
             }
         }
         unchanged = false;
         // Filled where it stays, rather than built aside and moved in.
-        Transaction &tx = list.emplaceBack(blank);
+        Transaction *tx = nullptr;
+        std::optional<QByteArray> *storedLines = nullptr;
+        if constexpr (kLinesAsStored) {
+            SaleWithStoredLines &row = list.emplaceBack(SaleWithStoredLines { blank, std::nullopt });
+            tx = &row.sale;
+            storedLines = &row.lines;
+        } else {
+            tx = &list.emplaceBack(blank);
+        }
         bool timeRead = false;
-        if (auto read = readRow(statement, *columns, tx, &timeRead, &many); !read)
+        if (auto read = readRow(statement, *columns, *tx, &timeRead, &many, storedLines); !read)
             return failed(read.errorMessage());
         // A sale whose time came from the clock is read afresh every time.
         if (!values.empty() && timeRead) {
-            order.append(tx.id);
-            readNow.emplace(tx.id, ReadCache::Row { std::move(values), tx });
+            order.append(tx->id);
+            readNow.emplace(
+                tx->id, ReadCache::Row { std::move(values), *tx, storedLines ? *storedLines : std::nullopt });
         }
     }
     if (cache) {

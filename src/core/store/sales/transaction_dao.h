@@ -1,8 +1,10 @@
 #pragma once
 
+#include "models/sale_json_scanner.h"
 #include "models/stored_sale.h"
 #include "models/transaction.h"
 #include "store/database/store_connection.h"
+#include "utils/iso_time.h"
 #include "utils/result.h"
 
 #include <QByteArray>
@@ -54,10 +56,20 @@ public:
         {
             std::string values;
             Transaction sale;
+            std::optional<QByteArray> lines; // as stored, in a read that leaves them so
         };
         QHash<QString, Row> m_rows;
         QStringList m_order;
         bool m_unchanged = false;
+    };
+
+    // A sale whose lines were left as stored, for a caller that reads them
+    // into lines of its own: `sale` has none, `lines` is their stored text
+    // (none when NULL). readStoredLines() reads them as getAll() would.
+    struct SaleWithStoredLines
+    {
+        Transaction sale;
+        std::optional<QByteArray> lines;
     };
 
     explicit TransactionDao(LocalDatabase &database);
@@ -82,6 +94,14 @@ public:
     // Newest first, at most `limit` rows.
     Result<QList<Transaction>> getAll(int limit, const Filter &filter = {});
     Result<QList<Transaction>> getAll(int limit, const Filter &filter, ReadCache &cache);
+    // As getAll(), each sale's lines left as stored. A cache serves reads
+    // of one kind only.
+    Result<QList<SaleWithStoredLines>> getAllWithStoredLines(int limit, const Filter &filter, ReadCache &cache);
+    // The lines of `stored` (a sale's stored lines) into `lines`, replacing
+    // what it held, as getAll() reads them; `memo` and `times` as the quick
+    // reader takes them.
+    static void readStoredLines(const std::optional<QByteArray> &stored, const QString &saleId,
+        QList<TransactionItem> &lines, SaleJsonScanner::TextMemo *memo = nullptr, IsoTime::ManyReader *times = nullptr);
     // Voids the sale only while it is still unpaid; a sale already paid,
     // voided or not stored is refused with the cashier's text.
     Result<void> voidTransaction(const QString &id, const QString &reason, const QString &approvedBy);
@@ -91,7 +111,7 @@ public:
     Result<double> getTodayTotal();
 
 private:
-    Result<QList<Transaction>> readAll(int limit, const Filter &filter, ReadCache *cache);
+    template <typename Row> Result<QList<Row>> readAll(int limit, const Filter &filter, ReadCache *cache);
 
     StoreConnection m_connection;
 };

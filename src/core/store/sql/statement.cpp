@@ -296,18 +296,23 @@ std::string Statement::rowValues() const
     const auto appendRaw = [&out](const void *data, size_t size) { out.append(static_cast<const char *>(data), size); };
     const int count = columnCount();
     for (int column = 0; column < count; ++column) {
-        const int type = sqlite3_column_type(m_stmt, column);
+        // One look-up of the column, then its value read in place: each
+        // sqlite3_column_* call looks the column up again. The connection
+        // is used by one thread at a time (it is opened without a mutex),
+        // which is what reading a column's value this way asks for.
+        sqlite3_value *stored = sqlite3_column_value(m_stmt, column);
+        const int type = sqlite3_value_type(stored);
         out.push_back(char(type));
         if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 value = sqlite3_column_int64(m_stmt, column);
+            const sqlite3_int64 value = sqlite3_value_int64(stored);
             appendRaw(&value, sizeof value);
         } else if (type == SQLITE_FLOAT) {
-            const double value = sqlite3_column_double(m_stmt, column);
+            const double value = sqlite3_value_double(stored);
             appendRaw(&value, sizeof value);
         } else if (type != SQLITE_NULL) {
-            const void *data = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(m_stmt, column))
-                                                   : sqlite3_column_blob(m_stmt, column);
-            const int size = sqlite3_column_bytes(m_stmt, column);
+            const void *data = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(stored))
+                                                   : sqlite3_value_blob(stored);
+            const int size = sqlite3_value_bytes(stored);
             appendRaw(&size, sizeof size);
             appendRaw(data, size_t(size));
         }

@@ -380,6 +380,40 @@ private Q_SLOTS:
         QCOMPARE(again->at(1), first->at(1));
     }
 
+    // Lines left as stored and read afterwards, one sale after the other
+    // through one list, read as getAll reads them: the quick reader's texts,
+    // the general reader's, empty and damaged ones; fresh and from the cache.
+    void linesLeftAsStoredReadAsGetAllReadsThem()
+    {
+        QVERIFY(m_dao->insert(sale("plain", kDaoNow.addSecs(-10), "unpaid", 1000)));
+        QVERIFY(db().execScript("INSERT INTO transactions (id, orderId, items, payments, createdAt, status) VALUES "
+                                "('nested', 'o1', '[{\"productName\":\"A\",\"price\":5,\"meta\":{\"x\":1}}]', '[]', "
+                                "'2025-03-01T14:29:00.000', 'unpaid'), "
+                                "('blank', 'o3', '', '[]', '2025-03-01T14:27:00.000', 'unpaid'), "
+                                "('damaged', 'o4', '[{', '[]', '2025-03-01T14:26:00.000', 'unpaid')"));
+        QVERIFY(m_dao->insert(sale("last", kDaoNow.addSecs(-600), "unpaid", 2000)));
+        const TransactionDao::Filter unpaid { .status = QString("unpaid") };
+        const auto plain = m_dao->getAll(10, unpaid);
+        QVERIFY(plain);
+        QCOMPARE(plain->size(), 5);
+        QCOMPARE(plain->at(1).items.size(), 1); // the general reader's
+        TransactionDao::ReadCache cache;
+        for (int read = 0; read < 2; ++read) {
+            const auto stored = m_dao->getAllWithStoredLines(10, unpaid, cache);
+            QVERIFY(stored);
+            QCOMPARE(stored->size(), plain->size());
+            QList<TransactionItem> lines;
+            for (qsizetype at = 0; at < stored->size(); ++at) {
+                const TransactionDao::SaleWithStoredLines &row = stored->at(at);
+                QVERIFY(row.sale.items.isEmpty());
+                TransactionDao::readStoredLines(row.lines, row.sale.id, lines);
+                Transaction whole = row.sale;
+                whole.items = lines;
+                QCOMPARE(whole, plain->at(at));
+            }
+        }
+    }
+
     // QDateTime keeps milliseconds only; a stored time with microseconds must
     // still come back unchanged when the till writes the sale again.
     void storedTimesKeepTheirMicroseconds_data()
