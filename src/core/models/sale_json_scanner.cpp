@@ -659,33 +659,11 @@ void logZeroPrice(const QString &productName, const ScannedValue &price)
                                            integer ? QStringLiteral("int") : QStringLiteral("double"));
 }
 
-bool scanItem(
-    SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
+// The line of the values read from it, as the general reader reads them;
+// false for a value of a type it refuses.
+bool itemOfScanned(const ScannedValues &values, std::optional<QList<QVariantMap>> &&extras, TransactionItem &item,
+    SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
 {
-    ScannedValues values;
-    std::optional<QList<QVariantMap>> extras;
-    const bool read = scanObject(cursor, [&](std::string_view name) {
-        if (name == "extras") {
-            // The last "extras" counts, as with any repeated key.
-            extras.reset();
-            if (cursor.peek() == '[') {
-                QList<QVariantMap> list;
-                if (!scanExtrasOnce(cursor, list, memo))
-                    return false;
-                extras = std::move(list);
-                return true;
-            }
-            ScannedValue ignored;
-            return cursor.readScalar(ignored);
-        }
-        const int key = itemKeyOf(name);
-        ScannedValue scratch;
-        ScannedValue &value = key >= 0 ? values.meet(key) : scratch;
-        return cursor.readScalar(value);
-    });
-    if (!read)
-        return false;
-
     std::optional<QString> productName;
     if (!scannedText(pickScanned(values, kProductName, kProductNameSnake), productName, memo)
         || !scannedText(pickScanned(values, kProductId, kProductIdSnake), item.productId, memo))
@@ -744,6 +722,152 @@ bool scanItem(
         item.promoDiscountShare = share->asDouble();
     }
     return true;
+}
+
+bool scanItem(
+    SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
+{
+    ScannedValues values;
+    std::optional<QList<QVariantMap>> extras;
+    const bool read = scanObject(cursor, [&](std::string_view name) {
+        if (name == "extras") {
+            // The last "extras" counts, as with any repeated key.
+            extras.reset();
+            if (cursor.peek() == '[') {
+                QList<QVariantMap> list;
+                if (!scanExtrasOnce(cursor, list, memo))
+                    return false;
+                extras = std::move(list);
+                return true;
+            }
+            ScannedValue ignored;
+            return cursor.readScalar(ignored);
+        }
+        const int key = itemKeyOf(name);
+        ScannedValue scratch;
+        ScannedValue &value = key >= 0 ? values.meet(key) : scratch;
+        return cursor.readScalar(value);
+    });
+    return read && itemOfScanned(values, std::move(extras), item, memo, times);
+}
+
+// The keys of a line in the order the till writes them, then the older
+// spellings; "extras" has a tag of its own.
+constexpr int kPlainExtras = kItemKeyCount;
+constexpr PlainJsonReader::Key kPlainItemKeys[] = {
+    { kProductId, "productId" },
+    { kProductName, "productName" },
+    { kQuantity, "quantity" },
+    { kPrice, "price" },
+    { kTotal, "total" },
+    { kNotes, "notes" },
+    { kPlainExtras, "extras" },
+    { kCommissionEmployee, "commissionEmployee" },
+    { kCommissionGroupId, "commissionGroupId" },
+    { kCommissionGroupName, "commissionGroupName" },
+    { kCommissionUserId, "commissionUserId" },
+    { kCommissionValueType, "commissionValueType" },
+    { kCommissionValue, "commissionValue" },
+    { kCommissionAmount, "commissionAmount" },
+    { kBatchNumber, "batchNumber" },
+    { kBatchCashierName, "batchCashierName" },
+    { kBatchCreatedAt, "batchCreatedAt" },
+    { kPackageLabel, "packageLabel" },
+    { kPackageInstanceId, "packageInstanceId" },
+    { kPackageDiscountShare, "packageDiscountShare" },
+    { kPromoDiscountShare, "promoDiscountShare" },
+    { kProductIdSnake, "product_id" },
+    { kProductNameSnake, "product_name" },
+    { kUnitPrice, "unit_price" },
+    { kPackageLabelSnake, "package_label" },
+    { kPackageInstanceIdSnake, "package_instance_id" },
+    { kPackageDiscountShareSnake, "package_discount_share" },
+};
+
+// A scalar in the plain form, as the cursor reads it: a number with a point
+// is a float, one without an integer (at most 15 digits, so the double the
+// reader gives holds it exactly).
+[[gnu::always_inline]] inline const char *plainScalar(const PlainJsonReader &reader, const char *p, ScannedValue &out)
+{
+    p = reader.space(p);
+    PlainJsonReader::Scalar scalar;
+    const char *const end = reader.scalar(p, scalar);
+    if (!end)
+        return nullptr;
+    switch (scalar.kind) {
+    case PlainJsonReader::Kind::String:
+        out.kind = ScannedValue::Kind::String;
+        out.text = scalar.text;
+        break;
+    case PlainJsonReader::Kind::Null:
+        out.kind = ScannedValue::Kind::Null;
+        break;
+    case PlainJsonReader::Kind::Bool:
+        out.kind = ScannedValue::Kind::Bool;
+        out.boolean = *p == 't';
+        break;
+    case PlainJsonReader::Kind::Number:
+        if (std::memchr(p, '.', size_t(end - p))) {
+            out.kind = ScannedValue::Kind::Float;
+            out.number = scalar.number;
+        } else {
+            out.kind = ScannedValue::Kind::Integer;
+            out.integer = qint64(scalar.number);
+        }
+        break;
+    }
+    return end;
+}
+
+// The values of one line in the plain form the till writes into `values`
+// and `extras`, as scanItem reads them, and the position after the line;
+// null for a line outside that form or with a key given twice, which
+// scanItem then reads. `end` is the end of the whole text.
+const char *plainItemValues(const PlainJsonReader &reader, const char *p, const char *end, ScannedValues &values,
+    std::optional<QList<QVariantMap>> &extras, SaleJsonScanner::TextMemo *memo)
+{
+    if (!(p = reader.after(p, '{')))
+        return nullptr;
+    if (const char *closed = reader.after(p, '}'))
+        return closed;
+    bool extrasMet = false;
+    size_t next = 0;
+    for (;;) {
+        int tag = PlainJsonReader::kOtherKey;
+        if (!(p = reader.key(p, kPlainItemKeys, next, tag)))
+            return nullptr;
+        if (tag == kPlainExtras) {
+            if (extrasMet)
+                return nullptr;
+            extrasMet = true;
+            if (const char *list = reader.at(p, '[')) {
+                // Options lists are read, and kept for the lines after, as scanItem does.
+                SaleJsonCursor cursor(std::string_view(list, size_t(end - list)));
+                QList<QVariantMap> read;
+                if (!scanExtrasOnce(cursor, read, memo))
+                    return nullptr;
+                extras = std::move(read);
+                p = cursor.position();
+            } else {
+                ScannedValue ignored;
+                p = plainScalar(reader, p, ignored);
+            }
+        } else if (tag == PlainJsonReader::kOtherKey) {
+            ScannedValue ignored;
+            p = plainScalar(reader, p, ignored);
+        } else {
+            if (values.find(tag))
+                return nullptr;
+            p = plainScalar(reader, p, values.meet(tag));
+        }
+        if (!p)
+            return nullptr;
+        const char *comma = reader.after(p, ',');
+        if (!comma)
+            break;
+        p = comma;
+    }
+    return reader.after(p, '}');
 }
 
 // The general reader drops a label that is a raw method key ("qris_3"):
@@ -990,9 +1114,36 @@ bool SaleJsonScanner::itemsInto(
     items.clear();
     if (utf8.empty())
         return true;
-    SaleJsonCursor cursor(utf8);
-    return scanArray(
-        cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo, times); });
+    // Each line in the plain form the till writes is read a token at a time
+    // with the expected keys told by whole words; a line outside it is read
+    // by the cursor, from its start, and the lines after it plainly again.
+    const PlainJsonReader reader(utf8);
+    const char *const end = utf8.data() + utf8.size();
+    const char *p = reader.after(reader.begin(), '[');
+    if (!p)
+        return false;
+    if (const char *closed = reader.after(p, ']'))
+        return reader.atEnd(closed);
+    for (;;) {
+        TransactionItem &item = items.emplaceBack();
+        ScannedValues values;
+        std::optional<QList<QVariantMap>> extras;
+        if (const char *read = plainItemValues(reader, p, end, values, extras, memo)) {
+            if (!itemOfScanned(values, std::move(extras), item, memo, times))
+                return false;
+            p = read;
+        } else {
+            SaleJsonCursor cursor(std::string_view(p, size_t(end - p)));
+            if (cursor.peek() != '{' || !scanItem(cursor, item, memo, times))
+                return false;
+            p = cursor.position();
+        }
+        const char *comma = reader.after(p, ',');
+        if (!comma)
+            break;
+        p = comma;
+    }
+    return (p = reader.after(p, ']')) && reader.atEnd(p);
 }
 
 std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8, TextMemo *memo)
