@@ -28,11 +28,14 @@ class PlainJsonReader
 public:
     static constexpr int kMostDigits = 15;
 
-    // A key a caller expects, as two words of its bytes and closing quote,
-    // each with the mask of the bytes it holds; `tag` is the caller's name
-    // for it.
+    // A key a caller expects, as two words of its first bytes and closing
+    // quote, each with the mask of the bytes it holds; `tag` is the caller's
+    // name for it. A longer key's bytes past the two words are compared
+    // once the words match.
     struct Key
     {
+        static constexpr size_t kWordBytes = 16;
+
         int tag = 0;
         std::string_view name;
         uint64_t first = 0;
@@ -42,7 +45,7 @@ public:
 
         constexpr Key(int keyTag, std::string_view text) : tag(keyTag), name(text)
         {
-            for (size_t i = 0; i <= text.size(); ++i) {
+            for (size_t i = 0; i <= text.size() && i < kWordBytes; ++i) {
                 const uint64_t byte = i < text.size() ? static_cast<unsigned char>(text[i]) : '"';
                 (i < 8 ? first : second) |= byte << (8 * (i % 8));
                 (i < 8 ? firstMask : secondMask) |= uint64_t(0xFF) << (8 * (i % 8));
@@ -115,7 +118,8 @@ public:
             std::memcpy(&second, p + 9, sizeof second);
             for (size_t tried = 0, at = next; tried < keys.size(); ++tried, at = at + 1 < keys.size() ? at + 1 : 0) {
                 const Key &known = keys[at];
-                if ((first & known.firstMask) == known.first && (second & known.secondMask) == known.second) {
+                if ((first & known.firstMask) == known.first && (second & known.secondMask) == known.second
+                    && (known.name.size() < Key::kWordBytes || longKeyEnds(p, known))) {
                     next = at + 1 < keys.size() ? at + 1 : 0;
                     tag = known.tag;
                     return after(p + 2 + known.name.size(), ':');
@@ -258,6 +262,15 @@ private:
     {
         return ((word - 0x20 * kEveryByte) & ~word & kHighBits) | (word & kHighBits) | bytesOf(word, '"')
             | bytesOf(word, '\\');
+    }
+    // Whether the bytes of a key longer than the two words, and its closing
+    // quote, follow the opening quote at `p`, whose first words matched.
+    [[gnu::always_inline]] bool longKeyEnds(const char *p, const Key &known) const
+    {
+        const size_t size = known.name.size();
+        return size_t(m_end - p) > size + 1
+            && std::memcmp(p + 1 + Key::kWordBytes, known.name.data() + Key::kWordBytes, size - Key::kWordBytes) == 0
+            && p[1 + size] == '"';
     }
     // At the byte that ended a string: past its closing quote, or null for
     // a byte outside the plain form.

@@ -72,6 +72,21 @@ const QByteArray kRichItems
       "{\"product_id\":\"p2\",\"product_name\":\"Kopi Susu ☕\",\"unit_price\":1.5e4,\"total\":0,\"batchCreatedAt\":"
       "\"2025-03-01T02:05:07.000Z\",\"package_label\":\"x\",\"package_discount_share\":0,\"unknown\":7}]";
 
+// Every key a line can carry, in the plain form and key order the till
+// writes, then the older spellings and a key the reader does not know.
+const QByteArray kPlainRichItems
+    = "[{\"productId\":\"p1\",\"productName\":\"Es Teh Manis\",\"quantity\":2.0,\"price\":0,\"total\":11000.0,"
+      "\"notes\":null,\"extras\":[{\"id\":\"o1\",\"name\":\"Gula\",\"price\":500.0,\"pilih\":true}],"
+      "\"commissionEmployee\":\"Dewi\",\"commissionGroupId\":3,\"commissionGroupName\":\"Barista\","
+      "\"commissionUserId\":12,\"commissionValueType\":\"percentage\",\"commissionValue\":2.5,"
+      "\"commissionAmount\":275.0,\"batchNumber\":2,\"batchCashierName\":\"Sari\","
+      "\"batchCreatedAt\":\"2025-03-01T09:05:07.250013\",\"packageLabel\":\"Paket Hemat\","
+      "\"packageInstanceId\":\"pk1\",\"packageDiscountShare\":-1500.5,\"promoDiscountShare\":-0.0},"
+      "{\"product_id\":\"p2\",\"product_name\":\"Kopi\",\"unit_price\":-0,\"total\":0,\"package_label\":\"x\","
+      "\"package_instance_id\":null,\"package_discount_share\":0,\"unknown\":7,\"batchNumber\":-3},"
+      "{\"productName\":\"Roti\",\"price\":0.0,\"extras\":[{\"id\":\"o1\",\"name\":\"Gula\",\"price\":500.0,"
+      "\"pilih\":true}],\"commissionGroupIdx\":1,\"batchNumber\":1}]";
+
 const QByteArray kRichPayments
     = "[{\"method\":\"qris_3\",\"amount\":15000.0,\"reference\":\"R-1\",\"methodLabel\":\"qris_3\"},"
       "{\"amount\":5000,\"methodLabel\":\"Tunai Kasir\"},{\"method\":\"card\",\"amount\":-0.0,"
@@ -118,6 +133,11 @@ private Q_SLOTS:
         QTest::newRow("overlong utf-8") << QByteArray("[{\"productName\":\"\xC0\xAF\"}]") << false;
         QTest::newRow("raw control character") << QByteArray("[{\"notes\":\"a\tb\"}]") << false;
         QTest::newRow("rich") << kRichItems << true;
+        QTest::newRow("every key in the till's own form") << kPlainRichItems << true;
+        QTest::newRow("a plain line between lines past the plain form")
+            << QByteArray("[{\"productName\":\"Kopi \\\"A\\\"\",\"price\":1e3},{\"productId\":\"p\",\"productName\":"
+                          "\"B\",\"quantity\":1,\"price\":0,\"batchNumber\":2},{\"productName\":\"Teh \xE2\x98\x95\"}]")
+            << true;
         QTest::newRow("lines sharing an options list")
             << QByteArray("[{\"productName\":\"A\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}]},"
                           "{\"productName\":\"B\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}] },"
@@ -146,9 +166,15 @@ private Q_SLOTS:
 
     // Every cut and every changed byte of a rich text either reads as the
     // general reader reads it or is declined.
+    void damagedItemTextsNeverReadDifferently_data()
+    {
+        QTest::addColumn<QByteArray>("base");
+        QTest::newRow("lines past the plain form") << kRichItems;
+        QTest::newRow("lines in the till's own form") << kPlainRichItems;
+    }
     void damagedItemTextsNeverReadDifferently()
     {
-        const QByteArray base = kRichItems;
+        QFETCH(QByteArray, base);
         const char replacements[] = { '"', ',', '}', ']', '[', '{', ':', '0', '.', 'e', '-', 'n', '\\', ' ' };
         // A memo that read the whole text first must not lend a damaged one
         // what it kept.
