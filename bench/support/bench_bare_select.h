@@ -45,29 +45,11 @@ inline void readBareSelects(sql::Database &db, std::span<const char *const> text
 // Steps `stmt` to its end, reading every column of every row as the type
 // its value is stored as (text with its length, a double, an integer), as
 // code that reads numbers as numbers does, and returns the number of rows.
+inline int readEveryRowKeepingTexts(sqlite3_stmt *stmt, std::initializer_list<const char *> keptTexts);
+
 inline int readEveryRowAsStored(sqlite3_stmt *stmt)
 {
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
-            }
-        }
-        ++rows;
-    }
-    return rows;
+    return readEveryRowKeepingTexts(stmt, {});
 }
 
 // As readBareSelects, each column read as the type it is stored as.
