@@ -5,7 +5,10 @@
 #include "store/sql/statement.h"
 #include "utils/json_util.h"
 
+#include <QByteArrayView>
+
 #include <string>
+#include <string_view>
 
 OrderJournalStore::OrderJournalStore(LocalDatabase &database) : m_database(database)
 { }
@@ -49,8 +52,15 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
             orderIdBytes = journal.textView(1);
             orderId = journal.text(1);
         }
-        lines.append(
-            Line { journal.text(0), orderId, journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)) });
+        Line &line = lines.emplaceBack();
+        line.id = journal.text(0);
+        line.orderId = orderId;
+        const std::string_view productId = journal.textView(2);
+        if (QByteArrayView(productId.data(), qsizetype(productId.size())).isValidUtf8())
+            line.productId.assign(productId);
+        else // what the text reads as, as any other reader of it sees it
+            line.productId = QString::fromUtf8(productId.data(), qsizetype(productId.size())).toStdString();
+        line.batchNumber = static_cast<int>(journal.optInt64(3).value_or(1));
     }
     const QString journalError = journal.errorText();
     journal.reset();
