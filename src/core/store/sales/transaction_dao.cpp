@@ -140,7 +140,17 @@ struct RowColumns
 
 std::optional<QString> textAt(const sql::Statement &s, int column)
 {
-    return column < 0 ? std::nullopt : s.optText(column);
+    // Most of a sale's texts are NULL or text: one look-up of the value each.
+    std::string_view bytes;
+    switch (s.storedText(column, bytes)) {
+    case sql::Statement::Stored::Null:
+        return std::nullopt;
+    case sql::Statement::Stored::Text:
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    case sql::Statement::Stored::Other:
+        break;
+    }
+    return s.optText(column);
 }
 
 // The texts of columns whose values repeat from sale to sale (cashier, type,
