@@ -142,25 +142,33 @@ template <typename Line> Product heldProductOf(Line &&line, double unitPrice)
     return product;
 }
 
-// The rest of a held order's line from its stored line, as above.
+// A member of a line just made, which holds no value yet, takes the stored
+// line's when it has one: most stored lines have none of these.
+template <typename To, typename From> void takeIfGiven(To &to, From &&from)
+{
+    if (from)
+        to = std::forward<From>(from);
+}
+
+// The rest of a held order's line, just made, from its stored line, as above.
 template <typename Line> void fillHeldLine(OrderItem &item, Line &&line)
 {
     // Stored at the price it was sold at: no delivery price replaces it.
     item.priceIsFinal = true;
     item.batchNumber = line.batchNumber.value_or(1);
-    item.batchCashierName = std::forward<Line>(line).batchCashierName;
-    item.batchCreatedAt = line.batchCreatedAt;
-    item.batchCreatedAtText = std::forward<Line>(line).batchCreatedAtText;
-    item.commissionGroupId = line.commissionGroupId;
-    item.commissionGroupName = std::forward<Line>(line).commissionGroupName;
-    item.commissionUserId = line.commissionUserId;
-    item.commissionUserName = std::forward<Line>(line).commissionEmployee;
-    item.commissionValueType = std::forward<Line>(line).commissionValueType;
-    item.commissionValue = line.commissionValue;
-    item.commissionAmount = line.commissionAmount;
-    item.packageLabel = std::forward<Line>(line).packageLabel;
-    item.packageInstanceId = std::forward<Line>(line).packageInstanceId;
-    item.packageDiscountShare = line.packageDiscountShare;
+    takeIfGiven(item.batchCashierName, std::forward<Line>(line).batchCashierName);
+    takeIfGiven(item.batchCreatedAt, line.batchCreatedAt);
+    takeIfGiven(item.batchCreatedAtText, std::forward<Line>(line).batchCreatedAtText);
+    takeIfGiven(item.commissionGroupId, line.commissionGroupId);
+    takeIfGiven(item.commissionGroupName, std::forward<Line>(line).commissionGroupName);
+    takeIfGiven(item.commissionUserId, line.commissionUserId);
+    takeIfGiven(item.commissionUserName, std::forward<Line>(line).commissionEmployee);
+    takeIfGiven(item.commissionValueType, std::forward<Line>(line).commissionValueType);
+    takeIfGiven(item.commissionValue, line.commissionValue);
+    takeIfGiven(item.commissionAmount, line.commissionAmount);
+    takeIfGiven(item.packageLabel, std::forward<Line>(line).packageLabel);
+    takeIfGiven(item.packageInstanceId, std::forward<Line>(line).packageInstanceId);
+    takeIfGiven(item.packageDiscountShare, line.packageDiscountShare);
 }
 
 } // namespace
