@@ -144,6 +144,10 @@ private Q_SLOTS:
             "{\"productName\":\"B\",\"price\":0.0,\"total\":0.0},{\"productName\":\"C\",\"price\":-0.0},"
             "{\"productName\":\"D\",\"price\":null,\"unit_price\":0e5},{\"productName\":\"E\",\"price\":1}]")
                                              << true;
+        QTest::newRow("amounts with decimals, zero and not") << QByteArray(
+            "[{\"productName\":\"A\",\"quantity\":3.000,\"price\":12500.00,\"total\":0.10,"
+            "\"commissionValue\":2.50,\"commissionAmount\":-0.000,\"packageDiscountShare\":-1500.05,"
+            "\"promoDiscountShare\":999999999999.9}]") << true;
         QTest::newRow("batch as a float") << QByteArray("[{\"batchNumber\":2.0}]") << false;
         QTest::newRow("name as a number") << QByteArray("[{\"productName\":12}]") << false;
         QTest::newRow("element not an object") << QByteArray("[{\"productName\":\"A\"},3]") << false;
