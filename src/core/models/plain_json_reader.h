@@ -61,6 +61,7 @@ public:
         Kind kind = Kind::Null;
         std::string_view text;
         double number = 0;
+        bool fraction = false; // a number written with a point
     };
 
     explicit PlainJsonReader(std::string_view text) : m_begin(text.data()), m_end(text.data() + text.size()) { }
@@ -144,6 +145,13 @@ public:
     // integer 0.
     [[gnu::always_inline]] const char *number(const char *p, double &out) const
     {
+        bool fraction = false;
+        return number(p, out, fraction);
+    }
+    // The same, telling whether the number was written with a point.
+    [[gnu::always_inline]] const char *number(const char *p, double &out, bool &fraction) const
+    {
+        fraction = false;
         p = space(p);
         const bool negative = p < m_end && *p == '-';
         if (negative)
@@ -162,12 +170,18 @@ public:
             out = negative && whole != 0 ? -double(whole) : double(whole);
             return p;
         }
+        fraction = true;
         const char *const point = p;
         uint64_t all = whole;
         p = digits(p + 1, count, all);
         if (!p || (p < m_end && (*p == 'e' || *p == 'E')))
             return nullptr;
-        const double value = double(all) / kPowersOfTen[p - point - 1];
+        // Amounts are mostly written with zero decimals ("25000.0"): their
+        // value is the whole part, exactly what the division would give,
+        // without waiting on one.
+        const std::ptrdiff_t decimals = p - point - 1;
+        const bool wholeOnly = all == whole * kWholePowersOfTen[decimals];
+        const double value = wholeOnly ? double(whole) : double(all) / kPowersOfTen[decimals];
         out = negative ? -value : value;
         return p;
     }
@@ -208,7 +222,7 @@ public:
             return literal(p, "false");
         default:
             out.kind = Kind::Number;
-            return number(p, out.number);
+            return number(p, out.number, out.fraction);
         }
     }
     // Any value, nested no deeper than `mostDepth`.
@@ -244,6 +258,9 @@ public:
 private:
     static constexpr double kPowersOfTen[kMostDigits + 1]
         = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    static constexpr uint64_t kWholePowersOfTen[kMostDigits + 1] = { 1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+        1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+        10000000000000ULL, 100000000000000ULL, 1000000000000000ULL };
     static constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
     static constexpr uint64_t kHighBits = 0x8080808080808080ULL;
     static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");

@@ -484,7 +484,7 @@ constexpr PlainJsonReader::Key kPlainItemKeys[] = {
         out.boolean = *p == 't';
         break;
     case PlainJsonReader::Kind::Number:
-        if (std::memchr(p, '.', size_t(end - p))) {
+        if (scalar.fraction) {
             out.kind = ScannedValue::Kind::Float;
             out.number = scalar.number;
         } else {
@@ -696,16 +696,20 @@ bool plainTenders(std::string_view utf8, std::vector<SaleJsonScanner::Tender> &t
 QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
 {
     const size_t hash = Hash {}(utf8);
-    const size_t mask = m_texts.size() - 1;
-    for (size_t at = hash & mask; !m_texts.empty(); at = (at + 1) & mask) {
-        const KeptText &kept = m_texts[at];
-        if (!kept.used)
+    const uint32_t tag = tagOf(hash);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask; !m_slots.empty(); at = (at + 1) & mask) {
+        const Slot slot = m_slots[at];
+        if (slot.kept == 0)
             break;
-        if (kept.hash == hash && kept.utf8 == utf8)
-            return kept.text;
+        if (slot.tag == tag) {
+            const KeptText &kept = m_kept[slot.kept - 1];
+            if (kept.utf8 == utf8)
+                return kept.text;
+        }
     }
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (m_textCount < kMaxTexts)
+    if (m_kept.size() < kMaxTexts)
         keepText(hash, utf8, text);
     return text;
 }
@@ -713,27 +717,22 @@ QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
 void SaleJsonScanner::TextMemo::keepText(size_t hash, std::string_view utf8, const QString &text)
 {
     // At most half full, so a search meets a free slot soon.
-    if ((m_textCount + 1) * 2 > m_texts.size()) {
-        std::vector<KeptText> old(std::max<size_t>(64, m_texts.size() * 2));
-        old.swap(m_texts);
-        // The kept texts move to their new places: copying them would
-        // allocate every one of them again at each growth.
-        const size_t mask = m_texts.size() - 1;
-        for (KeptText &kept : old) {
-            if (!kept.used)
-                continue;
-            size_t at = kept.hash & mask;
-            while (m_texts[at].used)
+    if ((m_kept.size() + 1) * 2 > m_slots.size()) {
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot {});
+        const size_t mask = m_slots.size() - 1;
+        for (size_t place = 0; place < m_kept.size(); ++place) {
+            size_t at = m_kept[place].hash & mask;
+            while (m_slots[at].kept != 0)
                 at = (at + 1) & mask;
-            m_texts[at] = std::move(kept);
+            m_slots[at] = Slot { tagOf(m_kept[place].hash), uint32_t(place + 1) };
         }
     }
-    const size_t mask = m_texts.size() - 1;
+    const size_t mask = m_slots.size() - 1;
     size_t at = hash & mask;
-    while (m_texts[at].used)
+    while (m_slots[at].kept != 0)
         at = (at + 1) & mask;
-    m_texts[at] = KeptText { hash, true, std::string(utf8), text };
-    ++m_textCount;
+    m_kept.push_back(KeptText { hash, std::string(utf8), text });
+    m_slots[at] = Slot { tagOf(hash), uint32_t(m_kept.size()) };
 }
 
 const QList<QVariantMap> *SaleJsonScanner::TextMemo::extras(std::string_view utf8)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,21 +60,54 @@ public:
         struct Hash
         {
             using is_transparent = void;
-            size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+            // The texts are short: eight bytes at a time, each word mixed
+            // in with one multiplication, and the whole mixed once more so
+            // that its low bits, which pick the slot, depend on every byte.
+            size_t operator()(std::string_view text) const
+            {
+                constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+                uint64_t hash = text.size() * kMix;
+                const char *p = text.data();
+                size_t left = text.size();
+                for (; left >= 8; p += 8, left -= 8) {
+                    uint64_t word;
+                    std::memcpy(&word, p, sizeof word);
+                    hash = (hash ^ word) * kMix;
+                    hash ^= hash >> 29;
+                }
+                if (left > 0) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, p, left);
+                    hash = (hash ^ word) * kMix;
+                }
+                hash ^= hash >> 33;
+                hash *= 0xFF51AFD7ED558CCDULL;
+                hash ^= hash >> 33;
+                return size_t(hash);
+            }
         };
         // Open addressing over a power-of-two table: a read of 5,000 sales
         // asks some 100,000 times, and a prime bucket count costs a division
-        // on every one of them.
+        // on every one of them. The table holds only a tag of each text's
+        // hash and where the text is kept, eight bytes a slot, so that it
+        // stays in the cache while thousands of texts are kept; a text's
+        // bytes are looked at only when its tag matches, and a growing
+        // table moves no text.
         struct KeptText
         {
             size_t hash = 0;
-            bool used = false;
             std::string utf8;
             QString text;
         };
+        struct Slot
+        {
+            uint32_t tag = 0;
+            uint32_t kept = 0; // 1 + the text's place in m_kept; 0 for a free slot
+        };
+        static uint32_t tagOf(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
         void keepText(size_t hash, std::string_view utf8, const QString &text);
-        std::vector<KeptText> m_texts;
-        size_t m_textCount = 0;
+        std::vector<Slot> m_slots;
+        std::vector<KeptText> m_kept;
         std::unordered_map<std::string, QList<QVariantMap>, Hash, std::equal_to<>> m_extras;
         const std::pair<const std::string, QList<QVariantMap>> *m_lastExtras = nullptr;
     };

@@ -235,8 +235,9 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
             if (!journalled.contains(sale.orderId)) {
                 journalled.insert(sale.orderId);
                 for (const OrderJournalStore::Line &line : journal) {
-                    journalIds[OrderSaleMapping::journalKey(line.orderId, line.productId, line.batchNumber)].append(
-                        line.id);
+                    journalIds[OrderSaleMapping::journalKey(
+                                   line.orderId, QString::fromStdString(line.productId), line.batchNumber)]
+                        .append(line.id);
                 }
             }
             const Order mapped = OrderSaleMapping::toHeldOrder(sale, journalIds, m_book.tables);

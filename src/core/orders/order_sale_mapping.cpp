@@ -128,31 +128,65 @@ OrderItem OrderSaleMapping::heldLine(const TransactionItem &line, const QString 
     return heldLine(line, id, unitPrice, line.extras ? heldModifiers(*line.extras) : QList<SelectedModifier>());
 }
 
-OrderItem OrderSaleMapping::heldLine(
-    const TransactionItem &line, QString id, double unitPrice, QList<SelectedModifier> modifiers)
+namespace {
+
+// The product of a stored line as a held order's line has it; `line` as an
+// rvalue gives up its texts.
+template <typename Line> Product heldProductOf(Line &&line, double unitPrice)
 {
     Product product;
-    product.id = line.productId.value_or(QStringLiteral("unknown"));
-    product.name = line.productName;
+    product.id = std::forward<Line>(line).productId.value_or(QStringLiteral("unknown"));
+    product.name = std::forward<Line>(line).productName;
     product.price = unitPrice;
     product.categoryName = QString();
-    OrderItem item(std::move(id), std::move(product), line.quantity, line.notes, std::move(modifiers));
+    return product;
+}
+
+// A member of a line just made, which holds no value yet, takes the stored
+// line's when it has one: most stored lines have none of these.
+template <typename To, typename From> void takeIfGiven(To &to, From &&from)
+{
+    if (from)
+        to = std::forward<From>(from);
+}
+
+// The rest of a held order's line, just made, from its stored line, as above.
+template <typename Line> void fillHeldLine(OrderItem &item, Line &&line)
+{
     // Stored at the price it was sold at: no delivery price replaces it.
     item.priceIsFinal = true;
     item.batchNumber = line.batchNumber.value_or(1);
-    item.batchCashierName = line.batchCashierName;
-    item.batchCreatedAt = line.batchCreatedAt;
-    item.batchCreatedAtText = line.batchCreatedAtText;
-    item.commissionGroupId = line.commissionGroupId;
-    item.commissionGroupName = line.commissionGroupName;
-    item.commissionUserId = line.commissionUserId;
-    item.commissionUserName = line.commissionEmployee;
-    item.commissionValueType = line.commissionValueType;
-    item.commissionValue = line.commissionValue;
-    item.commissionAmount = line.commissionAmount;
-    item.packageLabel = line.packageLabel;
-    item.packageInstanceId = line.packageInstanceId;
-    item.packageDiscountShare = line.packageDiscountShare;
+    takeIfGiven(item.batchCashierName, std::forward<Line>(line).batchCashierName);
+    takeIfGiven(item.batchCreatedAt, line.batchCreatedAt);
+    takeIfGiven(item.batchCreatedAtText, std::forward<Line>(line).batchCreatedAtText);
+    takeIfGiven(item.commissionGroupId, line.commissionGroupId);
+    takeIfGiven(item.commissionGroupName, std::forward<Line>(line).commissionGroupName);
+    takeIfGiven(item.commissionUserId, line.commissionUserId);
+    takeIfGiven(item.commissionUserName, std::forward<Line>(line).commissionEmployee);
+    takeIfGiven(item.commissionValueType, std::forward<Line>(line).commissionValueType);
+    takeIfGiven(item.commissionValue, line.commissionValue);
+    takeIfGiven(item.commissionAmount, line.commissionAmount);
+    takeIfGiven(item.packageLabel, std::forward<Line>(line).packageLabel);
+    takeIfGiven(item.packageInstanceId, std::forward<Line>(line).packageInstanceId);
+    takeIfGiven(item.packageDiscountShare, line.packageDiscountShare);
+}
+
+} // namespace
+
+OrderItem OrderSaleMapping::heldLine(
+    const TransactionItem &line, QString id, double unitPrice, QList<SelectedModifier> modifiers)
+{
+    OrderItem item(std::move(id), heldProductOf(line, unitPrice), line.quantity, line.notes, std::move(modifiers));
+    fillHeldLine(item, line);
+    return item;
+}
+
+OrderItem &OrderSaleMapping::appendHeldLine(
+    QList<OrderItem> &items, TransactionItem &&line, QString id, double unitPrice, QList<SelectedModifier> modifiers)
+{
+    OrderItem &item = items.emplaceBack(std::move(id), heldProductOf(std::move(line), unitPrice), line.quantity,
+        std::move(line.notes), std::move(modifiers));
+    fillHeldLine(item, std::move(line));
     return item;
 }
 

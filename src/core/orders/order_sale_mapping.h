@@ -56,6 +56,11 @@ public:
     // of its extras), for many lines that share one list of extras.
     static OrderItem heldLine(
         const TransactionItem &line, QString id, double unitPrice, QList<SelectedModifier> modifiers);
+    // The same made in place at the end of `items`, from a line read only to
+    // be made a held order's line: its texts move into it rather than being
+    // shared.
+    static OrderItem &appendHeldLine(QList<OrderItem> &items, TransactionItem &&line, QString id, double unitPrice,
+        QList<SelectedModifier> modifiers);
     // A stored line's options ("id", "name", "price" each) as modifiers.
     static QList<SelectedModifier> heldModifiers(const QList<QVariantMap> &extras);
     // The order discount of a held order rebuilt from `sale` with its lines:

@@ -9,9 +9,13 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
 #include <algorithm>
 #include <numeric>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -61,7 +65,9 @@ bool savedPricesUnchanged(const QList<std::pair<QString, double>> &used, const Q
 // them: under their order, product and batch, in journal order, each once.
 // Rows sharing an order id draw from the same ids. Each order's run of
 // journal lines is sorted by product and batch, so a line finds its ids by
-// a search in its order's run, with no text built per line.
+// a search in its order's run, with no text built per line. The journal's
+// product ids stay as stored: their bytes sort in the order of their
+// characters, the order in which a line's id is compared with them.
 class SavedJournalIds
 {
 public:
@@ -73,9 +79,12 @@ public:
             const auto [first, last] = sortedOf(run);
             // Ties in journal order: the ids of one product and batch are taken as journalled.
             std::sort(first, last, [this](qsizetype a, qsizetype b) {
-                const SavedJournalLine &line = m_lines.at(b);
-                const int order = compared(m_lines.at(a), line.productId, line.batchNumber);
-                return order < 0 || (order == 0 && a < b);
+                const SavedJournalLine &left = m_lines.at(a);
+                const SavedJournalLine &right = m_lines.at(b);
+                const int byProduct = std::string_view(left.productId).compare(right.productId);
+                if (byProduct != 0)
+                    return byProduct < 0;
+                return left.batchNumber < right.batchNumber || (left.batchNumber == right.batchNumber && a < b);
             });
         }
     }
@@ -96,7 +105,7 @@ public:
         if (next >= last)
             return std::nullopt;
         const SavedJournalLine &line = m_lines.at(*next);
-        if (line.batchNumber != batch || line.productId != productId)
+        if (compared(line, productId, batch) != 0)
             return std::nullopt;
         ++m_taken[start];
         return line.id;
@@ -106,8 +115,25 @@ private:
     // Below, at or above 0 as `line` sorts before, with or after the product and batch.
     static int compared(const SavedJournalLine &line, const QString &productId, int batch)
     {
-        const int byProduct = line.productId.compare(productId);
+        const int byProduct = comparedText(line.productId, productId);
         return byProduct != 0 ? byProduct : (line.batchNumber > batch) - (line.batchNumber < batch);
+    }
+    // UTF-8 bytes against a text, by their characters. Ids are mostly
+    // ASCII, compared here a character at a time; from the first other
+    // character on, Qt compares them.
+    static int comparedText(std::string_view utf8, QStringView text)
+    {
+        const size_t common = std::min(utf8.size(), size_t(text.size()));
+        for (size_t at = 0; at < common; ++at) {
+            const auto byte = static_cast<unsigned char>(utf8[at]);
+            const char16_t unit = text[qsizetype(at)].unicode();
+            if (byte >= 0x80 || unit >= 0x80) {
+                return QAnyStringView::compare(QUtf8StringView(utf8.substr(at)), text.sliced(qsizetype(at)));
+            }
+            if (byte != unit)
+                return byte < unit ? -1 : 1;
+        }
+        return (utf8.size() > common) - (size_t(text.size()) > common);
     }
 
     std::pair<std::vector<qsizetype>::iterator, std::vector<qsizetype>::iterator> sortedOf(
@@ -165,15 +191,15 @@ struct SavedUnpricedLine
 // the catalogue's named in `unpriced` (their price is still their own).
 // Line ids come from the journal; a line beyond it gets the row's id, its
 // product and its batch as id, which stays the same from one reload to the
-// next.
-Order savedOrderOf(const Transaction &row, const QList<TransactionItem> &lines,
-    std::span<const SavedJournalLine> journal, SavedJournalIds &journalIds, SavedModifiers &modifiers,
-    const ActiveOrderStore::Locks &locks, const QList<RestaurantTable> &tables, QList<SavedUnpricedLine> &unpriced)
+// next. The lines are read for this order only and give up their texts to it.
+Order savedOrderOf(const Transaction &row, QList<TransactionItem> &lines, std::span<const SavedJournalLine> journal,
+    SavedJournalIds &journalIds, SavedModifiers &modifiers, const ActiveOrderStore::Locks &locks,
+    const QList<RestaurantTable> &tables, QList<SavedUnpricedLine> &unpriced)
 {
     QList<OrderItem> items;
     items.reserve(lines.size());
     int currentBatch = 1;
-    for (const TransactionItem &line : lines) {
+    for (TransactionItem &line : lines) {
         const int batch = line.batchNumber.value_or(1);
         currentBatch = std::max(currentBatch, batch);
         if (!(line.quantity > 0))
@@ -184,7 +210,9 @@ Order savedOrderOf(const Transaction &row, const QList<TransactionItem> &lines,
             id = row.id + QLatin1Char('_') + keyPart + QLatin1Char('_') + QString::number(batch);
         if (needsCatalogue(line))
             unpriced.append({ items.size(), *line.productId });
-        items.append(OrderSaleMapping::heldLine(line, std::move(*id), savedLinePrice(line), modifiers.of(line)));
+        const double price = savedLinePrice(line);
+        QList<SelectedModifier> lineModifiers = modifiers.of(line);
+        OrderSaleMapping::appendHeldLine(items, std::move(line), std::move(*id), price, std::move(lineModifiers));
     }
 
     Order order(row.orderId, row.orderType, std::move(items), row.orderNumber);
@@ -355,7 +383,7 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
         Place &place = places[at];
         const std::span<const SavedJournalLine> journal = journalOf.value(row.sale.orderId);
         if (place.kept && savedPricesUnchanged(place.kept->catalogueUsed, catalogue.value())) {
-            Built &kept = built.insert(row.sale.id, std::move(*place.kept)).value();
+            Built &kept = built.emplace(row.sale.id, std::move(*place.kept)).value();
             // The journal read now replaces the one it pointed into.
             kept.journal = journal;
             Order order = kept.order;
@@ -372,7 +400,7 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
             priceFromCatalogue(order, place.unpriced, catalogue.value(), used);
             applyDefaults(order, defaults);
             if (rowsOfOrder.value(row.sale.orderId) == 1) {
-                built.insert(row.sale.id,
+                built.emplace(row.sale.id,
                     Built { row.sale, row.lines, place.lineCount, journal, rowLocks,
                         OrderSaleMapping::tableFoundByName(row.sale, defaults.tables), std::move(used), order });
             }

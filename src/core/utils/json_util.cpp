@@ -1,5 +1,6 @@
 #include "utils/json_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,28 @@ QString JsonUtil::textForLog(const QString &text)
 
 QString JsonUtil::textList(const QStringList &texts)
 {
+    // Ids are plain ASCII: written straight out, with no JSON tree and no
+    // string per text. Anything else is written by the JSON writer.
+    const auto plain = [](const QString &text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('"') && c != QLatin1Char('\\');
+        });
+    };
+    if (std::all_of(texts.cbegin(), texts.cend(), plain)) {
+        qsizetype size = 2;
+        for (const QString &text : texts)
+            size += text.size() + 3;
+        QString list;
+        list.reserve(size);
+        list.append(QLatin1Char('['));
+        for (qsizetype at = 0; at < texts.size(); ++at) {
+            if (at > 0)
+                list.append(QLatin1Char(','));
+            list.append(QLatin1Char('"')).append(texts.at(at)).append(QLatin1Char('"'));
+        }
+        list.append(QLatin1Char(']'));
+        return list;
+    }
     OrderedJson list = OrderedJson::array();
     for (const QString &text : texts)
         list.push_back(toStd(text));

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // What the general reader gives is the reference: the scanner must give the
@@ -99,6 +102,25 @@ class TestSaleJsonScanner : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A memo hands back each text it is asked for, whether it kept it
+    // before, keeps it now while its table grows, or is full and keeps no
+    // more; texts of one length and of one start stay apart.
+    void memoGivesEveryTextBack()
+    {
+        SaleJsonScanner::TextMemo memo;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 5000; ++i)
+            texts.push_back((i % 2 ? "Nasi Goreng Spesial " : "p_") + std::to_string(i));
+        texts.push_back("Es Teh \xC3\xA9");
+        texts.push_back("");
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string &text : texts) {
+                const QString read = memo.text(text);
+                QCOMPARE(read, QString::fromStdString(text));
+            }
+        }
+    }
+
     void itemsAsTheGeneralReaderReadsThem_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -122,6 +144,10 @@ private Q_SLOTS:
             "{\"productName\":\"B\",\"price\":0.0,\"total\":0.0},{\"productName\":\"C\",\"price\":-0.0},"
             "{\"productName\":\"D\",\"price\":null,\"unit_price\":0e5},{\"productName\":\"E\",\"price\":1}]")
                                              << true;
+        QTest::newRow("amounts with decimals, zero and not") << QByteArray(
+            "[{\"productName\":\"A\",\"quantity\":3.000,\"price\":12500.00,\"total\":0.10,"
+            "\"commissionValue\":2.50,\"commissionAmount\":-0.000,\"packageDiscountShare\":-1500.05,"
+            "\"promoDiscountShare\":999999999999.9}]") << true;
         QTest::newRow("batch as a float") << QByteArray("[{\"batchNumber\":2.0}]") << false;
         QTest::newRow("name as a number") << QByteArray("[{\"productName\":12}]") << false;
         QTest::newRow("element not an object") << QByteArray("[{\"productName\":\"A\"},3]") << false;

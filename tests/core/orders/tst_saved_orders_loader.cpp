@@ -142,6 +142,26 @@ private Q_SLOTS:
         QCOMPARE(lineIdsOf(only("o1")), QStringList({ "o1_teh_1", "j-first", "j-second", "o1_nasi_2" }));
     }
 
+    // Product ids beyond ASCII find their journal ids as well, journalled
+    // in any order: alone and after one ASCII start, an accented letter, a
+    // letter above the surrogates' range and one beyond the first plane,
+    // whose UTF-8 bytes and UTF-16 units sort apart.
+    void journalIdsOfProductsBeyondAscii()
+    {
+        const QStringList products { QStringLiteral("teh"), QStringLiteral("teh\u00E9"), QStringLiteral("teh\uFF21"),
+            QStringLiteral("teh\U0001F600"), QStringLiteral("\uFF21"), QStringLiteral("\U0001F600") };
+        QList<TransactionItem> lines;
+        QStringList journalled;
+        for (qsizetype at = 0; at < products.size(); ++at) {
+            lines.append(line(products.at(at), "Teh", 1, 5000, 1));
+            journalled.append(QStringLiteral("j%1").arg(at));
+        }
+        QVERIFY(store(database(), sale(QStringLiteral("o3"), may(6, 9), lines)));
+        for (qsizetype at = products.size(); at-- > 0;)
+            QVERIFY(journal(database(), "o3", journalled.at(at), products.at(at), 1));
+        QCOMPARE(lineIdsOf(only("o3")), journalled);
+    }
+
     // Two rows of one order draw from its one journal, newest row first:
     // each id goes to one line only, products and batches interleaved in
     // the journal still find theirs in journal order, and each line keeps

@@ -136,6 +136,35 @@ private Q_SLOTS:
         QCOMPARE(JsonUtil::dump(item), QByteArray(R"({"productId":"p_1","quantity":2.0,"price":15000.0,"batch":1})"));
     }
 
+    // A list of ids bound as one parameter reads back as the same texts
+    // whichever way it was written: plain ids straight, the rest by the JSON
+    // writer, with their escapes.
+    void textListAgreesWithTheJsonWriter_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("plain ids") << QStringList({ "o1", "sale-2", "" });
+        QTest::newRow("quote") << QStringList({ "o1", "say \"hi\"" });
+        QTest::newRow("backslash") << QStringList({ "a\\b" });
+        QTest::newRow("line break") << QStringList({ "a\nb", "o1" });
+        QTest::newRow("beyond ASCII") << QStringList(
+            { "o1", QStringLiteral("caf\u00E9"), QStringLiteral("\U0001F600") });
+    }
+    void textListAgreesWithTheJsonWriter()
+    {
+        QFETCH(QStringList, texts);
+        OrderedJson written = OrderedJson::array();
+        for (const QString &text : texts)
+            written.push_back(text.toStdString());
+        QCOMPARE(JsonUtil::textList(texts), JsonUtil::dumpString(written));
+        const Result<OrderedJson> read = JsonUtil::parse(JsonUtil::textList(texts).toUtf8());
+        QVERIFY(read.isOk());
+        QStringList back;
+        for (const OrderedJson &text : *read)
+            back.append(QString::fromStdString(text.get<std::string>()));
+        QCOMPARE(back, texts);
+    }
+
     void malformedJsonIsAnErrorValue()
     {
         QVERIFY(!JsonUtil::parse(QByteArray("{\"a\": ")).isOk());

@@ -5,7 +5,10 @@
 #include "store/sql/statement.h"
 #include "utils/json_util.h"
 
+#include <QByteArrayView>
+
 #include <string>
+#include <string_view>
 
 OrderJournalStore::OrderJournalStore(LocalDatabase &database) : m_database(database)
 { }
@@ -40,17 +43,31 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
                                          "AND status <> 'cancelled' ORDER BY orderId, rowid");
     journal.bindAll(JsonUtil::textList(orderIds));
     QList<Line> lines;
+    // A text's bytes from one look-up of its value; what textView() gives.
+    const auto bytesAt = [&journal](int column) {
+        std::string_view bytes;
+        return journal.storedText(column, bytes) == sql::Statement::Stored::Other ? journal.textView(column) : bytes;
+    };
     // Lines come order by order: one text per order id is enough.
     std::string orderIdBytes;
     QString orderId;
     sql::Step step = journal.step();
     for (; step == sql::Step::Row; step = journal.step()) {
-        if (lines.isEmpty() || journal.textView(1) != orderIdBytes) {
-            orderIdBytes = journal.textView(1);
+        const std::string_view orderIdNow = bytesAt(1);
+        if (lines.isEmpty() || orderIdNow != orderIdBytes) {
+            orderIdBytes = orderIdNow;
             orderId = journal.text(1);
         }
-        lines.append(
-            Line { journal.text(0), orderId, journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)) });
+        Line &line = lines.emplaceBack();
+        const std::string_view id = bytesAt(0);
+        line.id = QString::fromUtf8(id.data(), qsizetype(id.size()));
+        line.orderId = orderId;
+        const std::string_view productId = bytesAt(2);
+        if (QByteArrayView(productId.data(), qsizetype(productId.size())).isValidUtf8())
+            line.productId.assign(productId);
+        else // what the text reads as, as any other reader of it sees it
+            line.productId = QString::fromUtf8(productId.data(), qsizetype(productId.size())).toStdString();
+        line.batchNumber = static_cast<int>(journal.optInt64(3).value_or(1));
     }
     const QString journalError = journal.errorText();
     journal.reset();

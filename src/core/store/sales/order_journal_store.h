@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <span>
+#include <string>
 
 class LocalDatabase;
 
@@ -21,7 +22,9 @@ public:
     {
         QString id;
         QString orderId;
-        QString productId;
+        // As stored (UTF-8, made valid): a read matches lines against it
+        // without building a string per journal row.
+        std::string productId;
         int batchNumber = 1;
         bool operator==(const Line &) const = default;
     };

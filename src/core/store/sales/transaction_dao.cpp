@@ -140,7 +140,17 @@ struct RowColumns
 
 std::optional<QString> textAt(const sql::Statement &s, int column)
 {
-    return column < 0 ? std::nullopt : s.optText(column);
+    // Most of a sale's texts are NULL or text: one look-up of the value each.
+    std::string_view bytes;
+    switch (s.storedText(column, bytes)) {
+    case sql::Statement::Stored::Null:
+        return std::nullopt;
+    case sql::Statement::Stored::Text:
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    case sql::Statement::Stored::Other:
+        break;
+    }
+    return s.optText(column);
 }
 
 // The texts of columns whose values repeat from sale to sale (cashier, type,
@@ -153,9 +163,15 @@ public:
 
     std::optional<QString> at(const sql::Statement &s, int column)
     {
-        if (column < 0 || !s.isText(column))
+        std::string_view bytes;
+        switch (s.storedText(column, bytes)) {
+        case sql::Statement::Stored::Null:
+            return std::nullopt;
+        case sql::Statement::Stored::Other:
             return textAt(s, column);
-        const std::string_view bytes = s.textView(column);
+        case sql::Statement::Stored::Text:
+            break;
+        }
         if (size_t(column) >= m_last.size())
             m_last.resize(size_t(column) + 1);
         Last &last = m_last[size_t(column)];
@@ -550,11 +566,23 @@ template <typename Row> Result<QList<Row>> TransactionDao::readAll(int limit, co
         if (!columns)
             columns.emplace(statement);
         std::string values;
+        // The lines, the bulk of a row, are compared with the kept ones in
+        // place and copied only for a row read afresh.
+        const auto storedLinesNow = [&]() -> std::optional<std::string_view> {
+            if (columns->items < 0 || statement.isNull(columns->items))
+                return std::nullopt;
+            return statement.textView(columns->items);
+        };
         if (cache && isText(statement, columns->id)) {
-            values = statement.rowValues();
+            values = statement.rowValues(columns->items);
             const QString id = statement.text(columns->id);
             const auto known = cache->m_rows.find(id);
-            if (known != cache->m_rows.end() && known->values == values) {
+            const auto sameLines = [&](const std::optional<QByteArray> &kept) {
+                const std::optional<std::string_view> now = storedLinesNow();
+                return kept.has_value() == now.has_value()
+                    && (!now || std::string_view(kept->constData(), size_t(kept->size())) == *now);
+            };
+            if (known != cache->m_rows.end() && known->values == values && sameLines(known->lines)) {
                 unchanged = unchanged && order.size() < cache->m_order.size() && cache->m_order.at(order.size()) == id;
                 order.append(id);
                 if constexpr (kLinesAsStored)
@@ -582,8 +610,13 @@ template <typename Row> Result<QList<Row>> TransactionDao::readAll(int limit, co
         // A sale whose time came from the clock is read afresh every time.
         if (!values.empty() && timeRead) {
             order.append(tx->id);
-            readNow.emplace(
-                tx->id, ReadCache::Row { std::move(values), *tx, storedLines ? *storedLines : std::nullopt });
+            std::optional<QByteArray> lines;
+            if (storedLines) {
+                lines = *storedLines;
+            } else if (const std::optional<std::string_view> now = storedLinesNow()) {
+                lines = QByteArray(now->data(), qsizetype(now->size()));
+            }
+            readNow.emplace(tx->id, ReadCache::Row { std::move(values), *tx, std::move(lines) });
         }
     }
     if (cache) {

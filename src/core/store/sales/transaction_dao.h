@@ -54,9 +54,9 @@ public:
         friend class TransactionDao;
         struct Row
         {
-            std::string values;
+            std::string values; // but the bytes of the lines, kept apart in `lines`
             Transaction sale;
-            std::optional<QByteArray> lines; // as stored, in a read that leaves them so
+            std::optional<QByteArray> lines; // as stored
         };
         QHash<QString, Row> m_rows;
         QStringList m_order;

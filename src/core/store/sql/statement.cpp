@@ -287,7 +287,7 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
-std::string Statement::rowValues() const
+std::string Statement::rowValues(int bytesKeptApart) const
 {
     std::string out;
     if (!m_stmt)
@@ -309,7 +309,7 @@ std::string Statement::rowValues() const
         } else if (type == SQLITE_FLOAT) {
             const double value = sqlite3_value_double(stored);
             appendRaw(&value, sizeof value);
-        } else if (type != SQLITE_NULL) {
+        } else if (type != SQLITE_NULL && column != bytesKeptApart) {
             const void *data = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(stored))
                                                    : sqlite3_value_blob(stored);
             const int size = sqlite3_value_bytes(stored);
@@ -323,6 +323,25 @@ std::string Statement::rowValues() const
 bool Statement::isText(int column) const
 {
     return hasColumn(column) && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+}
+
+Statement::Stored Statement::storedText(int column, std::string_view &text) const
+{
+    if (!hasColumn(column))
+        return Stored::Null;
+    // Read in place, as rowValues() reads every value.
+    sqlite3_value *stored = sqlite3_column_value(m_stmt, column);
+    switch (sqlite3_value_type(stored)) {
+    case SQLITE_NULL:
+        return Stored::Null;
+    case SQLITE_TEXT: {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(stored));
+        text = data ? std::string_view(data, size_t(sqlite3_value_bytes(stored))) : std::string_view();
+        return Stored::Text;
+    }
+    default:
+        return Stored::Other;
+    }
 }
 
 std::string_view Statement::textView(int column) const

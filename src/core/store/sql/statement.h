@@ -83,14 +83,22 @@ public:
     // The value's UTF-8 bytes without a copy, valid until the next step or
     // reset; empty for NULL.
     std::string_view textView(int column) const;
+    // How the value is stored, and a text's bytes in `text` (valid as for
+    // textView), from one look-up of the value: a row of many columns reads
+    // each text, and each NULL, at the cost of one.
+    enum class Stored { Null, Text, Other };
+    Stored storedText(int column, std::string_view &text) const;
     std::optional<int64_t> optInt64(int column) const;
     std::optional<double> optReal(int column) const;
     QByteArray blob(int column) const;
     QVariant value(int column) const;
     QVariantMap rowMap() const;
     // Every value of the current row with its storage type, as bytes: two
-    // rows give equal bytes exactly when all their values are equal.
-    std::string rowValues() const;
+    // rows give equal bytes exactly when all their values are equal. A text
+    // or blob in column `bytesKeptApart` gives only its type: a caller that
+    // keeps that value's bytes anyway compares them itself, rather than
+    // copying them twice.
+    std::string rowValues(int bytesKeptApart = -1) const;
 
     // Steps through every row and collects them as maps (screens read
     // catalogue rows this way).

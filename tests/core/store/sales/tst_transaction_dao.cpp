@@ -355,6 +355,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("change");
         QTest::newRow("lines") << QByteArray("UPDATE transactions SET items = '[]' WHERE id = 'b'");
+        QTest::newRow("lines of the same length")
+            << QByteArray("UPDATE transactions SET items = upper(items) WHERE id = 'b'");
+        QTest::newRow("lines to none") << QByteArray("UPDATE transactions SET items = '' WHERE id = 'b'");
+        QTest::newRow("lines as a blob of the same bytes")
+            << QByteArray("UPDATE transactions SET items = CAST(items AS BLOB) WHERE id = 'b'");
         QTest::newRow("number") << QByteArray("UPDATE transactions SET grandTotal = 1 WHERE id = 'b'");
         QTest::newRow("number of another type")
             << QByteArray("UPDATE transactions SET grandTotal = CAST(grandTotal AS INTEGER) WHERE id = 'b'");
@@ -367,10 +372,13 @@ private Q_SLOTS:
         QVERIFY(m_dao->insert(sale("a", kDaoNow.addSecs(-60), "unpaid", 1000)));
         QVERIFY(m_dao->insert(sale("b", kDaoNow, "unpaid", 2500)));
         TransactionDao::ReadCache cache;
+        TransactionDao::ReadCache storedCache;
         const TransactionDao::Filter unpaid { .status = QString("unpaid") };
         auto first = m_dao->getAll(10, unpaid, cache);
         QVERIFY(first);
         QCOMPARE(*m_dao->getAll(10, unpaid, cache), *first);
+        const auto storedFirst = m_dao->getAllWithStoredLines(10, unpaid, storedCache);
+        QVERIFY(storedFirst);
 
         QVERIFY(db().execScript(change));
         auto again = m_dao->getAll(10, unpaid, cache);
@@ -378,6 +386,17 @@ private Q_SLOTS:
         QVERIFY(again && plain);
         QCOMPARE(*again, *plain);
         QCOMPARE(again->at(1), first->at(1));
+        // The same with the lines left as stored.
+        const auto storedAgain = m_dao->getAllWithStoredLines(10, unpaid, storedCache);
+        QVERIFY(storedAgain);
+        QCOMPARE(storedAgain->size(), plain->size());
+        QList<TransactionItem> lines;
+        for (qsizetype at = 0; at < plain->size(); ++at) {
+            Transaction whole = storedAgain->at(at).sale;
+            TransactionDao::readStoredLines(storedAgain->at(at).lines, whole.id, lines);
+            whole.items = lines;
+            QCOMPARE(whole, plain->at(at));
+        }
     }
 
     // Lines left as stored and read afterwards, one sale after the other
