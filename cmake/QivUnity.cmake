@@ -8,12 +8,18 @@
 # checkout whose build folder sits at the same place inside or beside it (the
 # base folder holds both, see CMakeLists.txt).
 #
-# Files are batched in the order the target lists them, eight to a batch, and
-# a file marked SKIP_UNITY_BUILD_INCLUSION compiles on its own as before. The
-# batched files stay in the target as header-only sources, so AUTOMOC still
-# scans them for the moc files they include.
+# Files are batched in the order the target lists them, sixteen to a batch,
+# and a file marked SKIP_UNITY_BUILD_INCLUSION compiles on its own as before.
+# The batched files stay in the target as header-only sources, so AUTOMOC
+# still scans them for the moc files they include.
+#
+# Sixteen rather than eight: a batch parses the Qt, coroutine and JSON
+# headers once for all its files, and halving the batches took a fifth off
+# the till's optimised compile (qiv_core on two cores, 253 s to 199 s) and a
+# sixth off the release stage of the test script. Thirty-two files a batch
+# meet helpers of the same name in two files' anonymous namespaces.
 
-set(QIV_UNITY_BATCH_SIZE 8)
+set(QIV_UNITY_BATCH_SIZE 16)
 
 # Called once per target; the batches are written when the directory that
 # made the target is done, after every source property has been set.
