@@ -171,6 +171,7 @@ void P2PDiscoveryService::becomeClient(const QString &masterDeviceId, const QStr
     setRole(kClient);
     m_masterDeviceId = masterDeviceId;
     m_masterAddress = masterAddress;
+    m_lastMasterId = masterDeviceId;
     m_heartbeatTimer.stop();
     m_lastHeartbeat.start();
     armMasterWatchdog(m_options.watchdog);
@@ -317,18 +318,38 @@ bool P2PDiscoveryService::admitSender(const QString &senderId)
     const auto refilled = [this, now, burst](const Bucket &bucket) {
         return std::min(burst, bucket.tokens + double(now - bucket.filledAt) * m_options.ratePerSender / 1000.0);
     };
+    // The master this till follows, or followed last while it elects again,
+    // is never forgotten and never refused a place. Ids cost a key holder
+    // nothing, so no rule that ranks senders by what they send can tell a
+    // master from made-up ids paced to look like one; the master is the one
+    // sender the till has its own reason to keep, named by a signed heartbeat
+    // or a scanned code. Only a key holder can send under its id (a datagram
+    // without the key never gets here), and it then spends the master's own
+    // budget, as it could before: the place is kept, its rate is not lifted.
+    // A till that never followed another keeps no place for anyone.
+    const bool kept = !m_lastMasterId.isEmpty() && senderId == m_lastMasterId;
     auto found = m_buckets.find(senderId);
     if (found == m_buckets.end()) {
         if (m_buckets.size() >= m_options.maxSenders) {
             // Forget the senders that are quiet again and were not heard
-            // within the watchdog: a master heard every few seconds keeps
-            // its place however many ids a key holder makes up.
+            // within the watchdog.
             for (auto it = m_buckets.begin(); it != m_buckets.end();) {
-                const bool forgettable = refilled(*it) >= burst && now - it->heardAt >= m_options.watchdog.count();
+                const bool forgettable = it.key() != m_lastMasterId && refilled(*it) >= burst
+                    && now - it->heardAt >= m_options.watchdog.count();
                 it = forgettable ? m_buckets.erase(it) : std::next(it);
             }
-            if (m_buckets.size() >= m_options.maxSenders)
-                return false;
+            if (m_buckets.size() >= m_options.maxSenders) {
+                if (!kept)
+                    return false;
+                // A master paired by its code was never heard before: it
+                // takes the place of the sender heard longest ago, so the
+                // table stays within its bound. Once in, it stays, so this
+                // happens once for each master followed.
+                auto oldest = m_buckets.begin();
+                for (auto it = m_buckets.begin(); it != m_buckets.end(); ++it)
+                    oldest = it->heardAt < oldest->heardAt ? it : oldest;
+                m_buckets.erase(oldest);
+            }
         }
         found = m_buckets.insert(senderId, Bucket { burst, now, now });
     }

@@ -70,7 +70,8 @@ public:
         int burstPerSender = 20;
         int ratePerSender = 10;
         // Verified senders whose budget is kept; one heard within the
-        // watchdog keeps its place when the table is full.
+        // watchdog, and the master this till follows or followed last, keep
+        // their places when the table is full.
         qsizetype maxSenders = 1024;
         // Signed datagrams remembered against replays, in all and per sender
         // (a master sends about 300 in the ten minutes a nonce is kept).
@@ -160,6 +161,10 @@ private:
     QString m_ownAddress;
     QString m_masterDeviceId;
     QString m_masterAddress;
+    // The other till this till followed last: kept over an election and a
+    // stop, which clear or replace the master record, so a master that
+    // missed a few heartbeats is still heard when it comes back.
+    QString m_lastMasterId;
     // Monotonic, so a clock set back or forward neither keeps a dead master
     // nor drops a live one.
     QElapsedTimer m_lastHeartbeat;

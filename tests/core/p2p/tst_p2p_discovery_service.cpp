@@ -376,31 +376,41 @@ private Q_SLOTS:
     }
 
     // A flood from hosts without the key, or from a key holder, costs the
-    // master nothing: its next signed heartbeat is taken.
+    // master nothing: the till followed it, missed its heartbeats long
+    // enough to elect again, and takes it back at its next heartbeat.
     //   junk: unsigned datagrams from the master's own address;
     //   forged sources: one each from more addresses than the till tracks;
     //   key holder: more fresh signed datagrams than the till remembers
-    //   against replays, spread over many addresses.
+    //   against replays, spread over many addresses, under more made-up ids
+    //   than the till keeps budgets for, each sending a few.
     void masterIsHeardThroughAFlood_data()
     {
         QTest::addColumn<QString>("flood");
         QTest::addColumn<int>("addresses");
         QTest::addColumn<int>("each");
-        QTest::newRow("junk from the master's address") << "junk" << 1 << 100;
-        QTest::newRow("junk from 1,100 forged sources") << "junk" << 1100 << 1;
-        QTest::newRow("a key holder past the replay table") << "signed" << 420 << 20;
+        QTest::addColumn<int>("ids");
+        QTest::newRow("junk from the master's address") << "junk" << 1 << 100 << 0;
+        QTest::newRow("junk from 1,100 forged sources") << "junk" << 1100 << 1 << 0;
+        QTest::newRow("a key holder past both tables") << "signed" << 420 << 20 << 1100;
     }
     void masterIsHeardThroughAFlood()
     {
         QFETCH(QString, flood);
         QFETCH(int, addresses);
         QFETCH(int, each);
+        QFETCH(int, ids);
         P2PDiscoveryService::Options options = discoveryOptions(QStringLiteral("127.0.0.3"), m_port, 10s);
-        // Nothing refills within the test: what the flood spends stays spent.
+        // Nothing refills within the test: what the flood spends stays spent,
+        // and a made-up id that sent a few keeps its place to the end. The
+        // master's one heartbeat is refilled by the time the till elects.
         options.ratePerSender = 1;
         DiscoveryTill till(QStringLiteral("ttt"), options);
         till.start();
         const QString master = QStringLiteral("127.0.0.2");
+        const QByteArray beat = discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2'}");
+        discoverySendFrom(master, m_port, discoverySigned(beat));
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QTRY_COMPARE_WITH_TIMEOUT(till.role(), QStringLiteral("electing"), 5000);
         // The refusals' lines stay out of the test's output.
         LogCapture log;
         int sent = 0;
@@ -412,18 +422,53 @@ private Q_SLOTS:
             for (int i = 0; i < each; ++i) {
                 const QByteArray datagram = flood == u"junk"
                     ? discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9'}")
-                    : discoverySigned(discoveryJson("{'type':'hello','deviceId':'kkk'}"));
+                    : discoverySigned(
+                        discoveryJson("{'type':'hello','deviceId':'k") + QByteArray::number(sent % ids) + "\"}");
                 QCOMPARE(sender.writeDatagram(datagram, kLoopbackBroadcast, m_port), datagram.size());
                 // Read every few, so the socket's buffer never drops any.
                 if (++sent % 20 == 0)
                     QCoreApplication::processEvents();
             }
         }
-        discoverySendFrom(master, m_port,
-            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2'}")));
+        discoverySendFrom(master, m_port, discoverySigned(beat));
         QTRY_COMPARE(till.role(), QStringLiteral("client"));
         QCOMPARE(till.service->masterDeviceId(), QStringLiteral("aaa"));
         QCOMPARE(till.service->masterAddress(), master);
+    }
+
+    // A master paired by its code that the till never heard gets a place
+    // when made-up ids hold every one, and takes no more than one: a new
+    // sender is still refused after it.
+    void pairedMasterIsHeardWhenTheSenderTableIsFull()
+    {
+        P2PDiscoveryService::Options options = discoveryOptions(QStringLiteral("127.0.0.3"), m_port, 10s);
+        // Every made-up id stays within the watchdog to the end.
+        options.watchdog = 10s;
+        DiscoveryTill till(QStringLiteral("ttt"), options);
+        till.start();
+        LogCapture log;
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
+        for (int i = 0; i < 1100; ++i) {
+            const QByteArray datagram
+                = discoverySigned(discoveryJson("{'type':'hello','deviceId':'p") + QByteArray::number(i) + "\"}");
+            QCOMPARE(sender.writeDatagram(datagram, kLoopbackBroadcast, m_port), datagram.size());
+            if (i % 20 == 19)
+                QCoreApplication::processEvents();
+        }
+        QCoro::waitFor(till.service->connectToKnownMaster(QStringLiteral("aaa"), QStringLiteral("127.0.0.2")));
+        const auto beatOf = [](const char *id, const char *ip) {
+            QByteArray text = "{'type':'master_heartbeat','deviceId':'" + QByteArray(id) + "','ip':'" + ip + "'}";
+            return discoverySigned(text.replace('\'', '"'));
+        };
+        discoverySendFrom(QStringLiteral("127.0.0.2"), m_port, beatOf("aaa", "127.0.0.2"));
+        QTRY_COMPARE(till.heartbeats, QStringList({ QStringLiteral("aaa@127.0.0.2") }));
+        // A client takes any master it hears: this one would move it.
+        discoverySendFrom(QStringLiteral("127.0.0.8"), m_port, beatOf("zzz", "127.0.0.8"));
+        discoverySendFrom(QStringLiteral("127.0.0.2"), m_port, beatOf("aaa", "127.0.0.2"));
+        QTRY_COMPARE(till.heartbeats.size(), 2);
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("aaa"));
+        QVERIFY(till.masterChanges.isEmpty());
     }
 
     void tillWithAnotherKeyStaysApart()
