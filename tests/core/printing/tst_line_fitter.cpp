@@ -68,8 +68,7 @@ private Q_SLOTS:
             << QStringLiteral("Biji Kopi Sangrai 250 gram") << QStringLiteral("x1") << 29
             << QStringList { QStringLiteral("Biji Kopi Sangrai 250 gram x1") };
         QTest::newRow("a long note goes on below, the amount on the first line")
-            << QString::fromUtf8("- Pengeluaran Kas \u2013 Refund R-20250305-0007") << QStringLiteral("Rp 13.200")
-            << 32
+            << QString::fromUtf8("- Pengeluaran Kas \u2013 Refund R-20250305-0007") << QStringLiteral("Rp 13.200") << 32
             << QStringList { line("- Pengeluaran Kas -", "Rp 13.200", 32), QStringLiteral("Refund R-20250305-0007") };
         QTest::newRow("an option's name goes on under its indent")
             << QStringLiteral("  + Ekstra Shot Espresso Double") << QStringLiteral("Rp 12.000") << 32
@@ -83,8 +82,8 @@ private Q_SLOTS:
                    QStringLiteral("1.25 kilogram per botol besar").rightJustified(32) };
         QTest::newRow("a figure wider than the paper, no label")
             << QString() << QStringLiteral("Rp 1.000.000.000.000 dan seterusnya") << 16
-            << QStringList { QStringLiteral("Rp").rightJustified(16), QStringLiteral("1.000.000.000.00").rightJustified(16),
-                   QStringLiteral("0 dan seterusnya") };
+            << QStringList { QStringLiteral("Rp").rightJustified(16),
+                   QStringLiteral("1.000.000.000.00").rightJustified(16), QStringLiteral("0 dan seterusnya") };
         QTest::newRow("a figure that leaves under a quarter, a label that fits the rest")
             << QStringLiteral("Es") << QStringLiteral("1.25 kilogram per botol besar") << 32
             << QStringList { line("Es", "1.25 kilogram per botol besar", 32) };
