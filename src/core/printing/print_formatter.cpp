@@ -4,6 +4,7 @@
 #include "models/order.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
+#include "printing/line_fitter.h"
 #include "printing/outlet_info.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
@@ -59,13 +60,21 @@ bool nonEmpty(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
+// Printed characters of one normal-size line: the figure the column lines
+// and the text lines of a layout with a paper size both fit to.
+int paperColumns(const QString &paperSize)
+{
+    return paperSize == QLatin1String("58mm") ? 32 : 48;
+}
+
 // Collects one printout; the first line that cannot be built (a column
 // line with a width out of range) fails the whole document and later lines
-// are skipped.
+// are skipped. A text line longer than the paper goes on over more lines,
+// double-size ones at half the characters.
 class Doc
 {
 public:
-    explicit Doc(EscPosGenerator &generator) : m_gen(generator) { }
+    Doc(EscPosGenerator &generator, int columns) : m_gen(generator), m_columns(columns) { }
 
     EscPosGenerator &gen() { return m_gen; }
     void raw(const QByteArray &bytes)
@@ -84,8 +93,11 @@ public:
     }
     void line(const QString &text, const PosStyle &style)
     {
-        if (m_error.isEmpty())
-            add(m_gen.text(text, style));
+        const int width = style.doubleSize ? m_columns / 2 : m_columns;
+        for (const QString &part : LineFitter::wrap(text, width)) {
+            if (m_error.isEmpty())
+                add(m_gen.text(part, style));
+        }
     }
     void rule() { raw(m_gen.rule()); }
     Result<QByteArray> finish() const
@@ -97,6 +109,7 @@ public:
 
 private:
     EscPosGenerator &m_gen;
+    const int m_columns;
     QByteArray m_out;
     QString m_error;
 };
@@ -144,36 +157,24 @@ QImage PrintFormatter::buildCenteredLogo(const QImage &logo, const QString &pape
 Result<QByteArray> PrintFormatter::row(
     EscPosGenerator &generator, const QList<Column> &columns, const QString &paperSize)
 {
-    const int chars = paperSize == QLatin1String("58mm") ? 32 : 48;
-    int total = 0;
+    const int chars = paperColumns(paperSize);
+    bool bold = false;
     for (const Column &c : columns) {
         if (c.width < 1 || c.width > 12)
             return Result<QByteArray>::failure(QStringLiteral("Column width must be between 1..12"));
-        total += c.width;
-    }
-    QString line;
-    bool bold = false;
-    for (const Column &c : columns) {
-        const int width = total < 1 ? 0 : int(std::llround(double(c.width) * chars / total));
-        // Cut and padded as printed: the printer's columns are what must add up.
-        const QString text = EscPosGenerator::printedText(c.text).left(width);
-        const int pad = width - int(text.size());
-        switch (c.style.align) {
-        case PosAlign::Right:
-            line += QString(pad, QLatin1Char(' ')) + text;
-            break;
-        case PosAlign::Center:
-            line += QString(pad / 2, QLatin1Char(' ')) + text + QString(pad - pad / 2, QLatin1Char(' '));
-            break;
-        case PosAlign::Left:
-            line += text + QString(pad, QLatin1Char(' '));
-            break;
-        }
         bold = bold || c.style.bold;
     }
-    while (!line.isEmpty() && line.back().isSpace())
-        line.chop(1);
-    return generator.text(line, PosStyle { PosAlign::Left, bold, false });
+    QList<LineFitter::Cell> cells;
+    for (const Column &c : columns)
+        cells.append(LineFitter::Cell { c.text, c.width, c.style.align });
+    QByteArray out;
+    for (const QString &line : LineFitter::columns(cells, chars)) {
+        const Result<QByteArray> bytes = generator.text(line, PosStyle { PosAlign::Left, bold, false });
+        if (!bytes)
+            return bytes;
+        out += bytes.value();
+    }
+    return out;
 }
 
 Result<QByteArray> PrintFormatter::row2(
@@ -441,7 +442,7 @@ QString PrintFormatter::optionsJoined(const QList<SelectedModifier> &modifiers)
 Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator, const Order &order,
     const QString &fontSize, bool hasCutter, const QString &paperSize, const KasirPayment &payment) const
 {
-    Doc doc(generator);
+    Doc doc(generator, paperColumns(paperSize));
     Sections part(m_outlet, doc, paperSize);
 
     doc.raw(startReceipt(generator));
@@ -527,7 +528,7 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
 Result<QByteArray> PrintFormatter::formatBillReceipt(EscPosGenerator &generator, const Order &order,
     const QString &fontSize, bool hasCutter, const QString &paperSize) const
 {
-    Doc doc(generator);
+    Doc doc(generator, paperColumns(paperSize));
     Sections part(m_outlet, doc, paperSize);
 
     doc.raw(startReceipt(generator));
@@ -570,7 +571,7 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(EscPosGenerator &generator,
 Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, const Order &order, const QString &station,
     const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
-    Doc doc(generator);
+    Doc doc(generator, generator.ruleWidth());
     doc.raw(generator.initialize());
     doc.raw(EscPosGenerator::feed(1));
     if (nonEmpty(customHeader)) {
@@ -617,7 +618,7 @@ Result<QByteArray> PrintFormatter::formatBarReceipt(EscPosGenerator &generator, 
 Result<QByteArray> PrintFormatter::formatCheckerReceipt(
     EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
-    Doc doc(generator);
+    Doc doc(generator, generator.ruleWidth());
     doc.raw(generator.initialize());
     doc.raw(EscPosGenerator::feed(1));
     QString title;
@@ -648,7 +649,7 @@ Result<QByteArray> PrintFormatter::formatCheckerReceipt(
 Result<QByteArray> PrintFormatter::formatLabelReceipt(
     EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
-    Doc doc(generator);
+    Doc doc(generator, generator.ruleWidth());
     doc.raw(generator.initialize());
     for (const OrderItem &item : order.items) {
         doc.raw(EscPosGenerator::feed(1));
@@ -676,7 +677,7 @@ Result<QByteArray> PrintFormatter::formatLabelReceipt(
 Result<QByteArray> PrintFormatter::formatClosingReport(
     EscPosGenerator &generator, const ClosingReportInput &in, bool hasCutter, const QString &paperSize) const
 {
-    Doc doc(generator);
+    Doc doc(generator, paperColumns(paperSize));
     const auto row = [&](const QString &left, const QString &right, bool bold = false) {
         doc.add(row2(generator, left, right, bold, paperSize));
     };
@@ -783,7 +784,7 @@ Result<QByteArray> PrintFormatter::formatStockReport(EscPosGenerator &generator,
     bool hasCutter, const QList<QVariantMap> &rawMaterials, const QString &paperSize,
     const QList<QVariantMap> &products) const
 {
-    Doc doc(generator);
+    Doc doc(generator, paperColumns(paperSize));
     const auto nameOf = [](const QVariantMap &row) {
         const QVariant name = row.value(QStringLiteral("name"));
         return name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("-");
@@ -836,7 +837,7 @@ QString storedQuantity(double quantity)
 Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     EscPosGenerator &generator, const Transaction &tx, bool hasCutter, const QString &paperSize, int pointsBefore) const
 {
-    Doc doc(generator);
+    Doc doc(generator, paperColumns(paperSize));
     Sections part(m_outlet, doc, paperSize);
 
     doc.raw(startReceipt(generator));

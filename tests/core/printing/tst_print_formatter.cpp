@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -86,6 +87,56 @@ QString firstDifference(const QByteArray &actual, const QByteArray &expected)
         .arg(QString::fromLatin1(actual.mid(from, 40).toHex(' ')),
             QString::fromLatin1(expected.mid(from, 40).toHex(' ')), QString::fromLatin1(actual.mid(from, 40)),
             QString::fromLatin1(expected.mid(from, 40)));
+}
+
+// One line as it comes out of the printer: its text and whether it was
+// printed at double width.
+struct PaperLine
+{
+    QString text;
+    bool doubleSize = false;
+};
+
+// The text lines of a printout, its commands read and dropped.
+QList<PaperLine> paperLines(const QByteArray &bytes)
+{
+    QList<PaperLine> lines;
+    const auto at = [&bytes](qsizetype i) { return i < bytes.size() ? quint8(bytes.at(i)) : 0; };
+    bool doubleSize = false;
+    QString text;
+    bool open = false;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const quint8 c = at(i);
+        if (c == 0x1b) {
+            const quint8 command = at(i + 1);
+            if (command == '@')
+                doubleSize = false;
+            const int size = command == '@' ? 2 : command == '$' ? 4 : command == 'p' ? 5 : 3;
+            i += size;
+        } else if (c == 0x1d) {
+            const quint8 command = at(i + 1);
+            if (command == '!')
+                doubleSize = at(i + 2) != 0;
+            if (command == 'v')
+                i += 8 + qsizetype(at(i + 4) | (at(i + 5) << 8)) * (at(i + 6) | (at(i + 7) << 8));
+            else
+                i += 3;
+        } else if (c == 0x1c) {
+            i += 2;
+            open = true;
+        } else if (c == 0x0a) {
+            if (open)
+                lines.append(PaperLine { text, doubleSize });
+            text.clear();
+            open = false;
+            ++i;
+        } else {
+            text += QChar::fromLatin1(char(c));
+            ++i;
+        }
+    }
+    return lines;
 }
 
 Product product(const QString &id, const QString &name, double price)
@@ -229,18 +280,28 @@ private Q_SLOTS:
             columns.append(F::Column { cols[i].first, cols[i].second,
                 PosStyle { last ? PosAlign::Right : PosAlign::Left, i == 0 && boldFirst, false } });
         }
-        const QByteArray bytes = F::row(gen, columns, paper).value();
-        const qsizetype start = bytes.indexOf(QByteArray::fromHex("1c2e")) + 2;
-        return QString::fromLatin1(bytes.mid(start, bytes.size() - start - 1));
+        QStringList lines;
+        for (const PaperLine &line : paperLines(F::row(gen, columns, paper).value()))
+            lines.append(line.text);
+        return lines.join(QLatin1Char('\n'));
     }
 
     void row_data()
     {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("58mm 7/5 cuts the left part")
+        QTest::newRow("58mm 7/5: a long left part goes on below, never cut")
             << rowText({ { "Nasi Goreng Spesial Pedas Sekali", 7 }, { "Rp 25.000", 5 } }, "58mm")
-            << QStringLiteral("Nasi Goreng Spesial    Rp 25.000");
+            << QStringLiteral("Nasi Goreng Spesial    Rp 25.000\nPedas Sekali");
+        QTest::newRow("58mm 7/5: a left part past 19 takes the room the right part leaves")
+            << rowText({ { "Transaksi Belum Terbayar", 7 }, { "0 trx", 5 } }, "58mm")
+            << QStringLiteral("Transaksi Belum Terbayar   0 trx");
+        QTest::newRow("58mm 3/5/4: a total past its 11 keeps every digit, the columns in place")
+            << rowText({ { "10 x", 3 }, { "Rp 100.000", 5 }, { "Rp 1.000.000", 4 } }, "58mm")
+            << QStringLiteral("10 x    Rp 100.000  Rp 1.000.000");
+        QTest::newRow("58mm 2/5/5: a quantity past its 5 pushes the price on")
+            << rowText({ { "10.25x", 2 }, { "Rp 20.000", 5 }, { "Rp 205.000", 5 } }, "58mm")
+            << QStringLiteral("10.25x Rp 20.000      Rp 205.000");
         QTest::newRow("last column left-aligned: no trailing spaces")
             << rowText({ { "a", 6 }, { "b", 6 } }, "58mm").replace(QLatin1Char(' '), QString()) << QStringLiteral("ab");
         QTest::newRow("2/5/5 on 58mm is 31 wide")
@@ -267,19 +328,19 @@ private Q_SLOTS:
         const QString cup = QString::fromUtf8("\U0001F9CB");
         QTest::newRow("three emoji, short name")
             << "80mm" << QStringLiteral("Kopi %1%1%1").arg(cup) << "Rp 8.000" << QByteArray("Kopi ???");
-        QTest::newRow("emoji in a name that is cut")
+        QTest::newRow("emoji in a name that goes on below")
             << "58mm" << QStringLiteral("Es %1%1 Teh Tarik Gula Aren Spesial").arg(cup) << "Rp 25.000"
-            << QByteArray("Es ?? Teh Tarik Gul");
+            << QByteArray("Es ?? Teh Tarik Gula ");
         QTest::newRow("emoji in the right column")
             << "58mm"
             << "Es Teh" << QStringLiteral("%1 Rp 8.000").arg(cup) << QByteArray("Es Teh");
         QTest::newRow("ellipsis, short name")
             << "80mm" << QString::fromUtf8("Gula Aren\u2026") << "12.50 kg" << QByteArray("Gula Aren...");
-        QTest::newRow("ellipsis where the name is cut")
+        QTest::newRow("ellipsis in a name past its column")
             << "80mm" << QString::fromUtf8("Gula Aren\u2026 Cair Kental Manis Pilihan") << "12.50 kg"
-            << QByteArray("Gula Aren... Cair Kental Man");
-        QTest::newRow("ellipsis across the cut")
-            << "58mm" << QString::fromUtf8("Susu Kental Manis Pu\u2026") << "3 kg" << QByteArray("Susu Kental Manis P");
+            << QByteArray("Gula Aren... Cair Kental Manis Pilihan  ");
+        QTest::newRow("ellipsis past the column's end") << "58mm" << QString::fromUtf8("Susu Kental Manis Pu\u2026")
+                                                        << "3 kg" << QByteArray("Susu Kental Manis Pu...");
         QTest::newRow("dashes") << "58mm" << QString::fromUtf8("Kopi \u2014 Susu \u2013 Aren") << "Rp 18.000"
                                 << QByteArray("Kopi - Susu - Aren");
         QTest::newRow("combining marks") << "80mm" << QString::fromUtf8("Cafe\u0301 Lati\u0300 Sate\u0301")
@@ -296,9 +357,8 @@ private Q_SLOTS:
         EscPosGenerator gen;
         gen.initialize();
         const QByteArray bytes = F::row2(gen, left, right, false, paper).value();
-        const qsizetype start = bytes.indexOf(QByteArray::fromHex("1c2e")) + 2;
         QVERIFY(bytes.endsWith('\n'));
-        const QByteArray line = bytes.mid(start, bytes.size() - start - 1);
+        const QByteArray line = paperLines(bytes).constFirst().text.toLatin1();
         QCOMPARE(line.size(), paper == QLatin1String("58mm") ? 32 : 48);
         QVERIFY2(line.startsWith(leftPrinted), line.constData());
         QVERIFY(line.endsWith(EscPosGenerator::encode(right)));
@@ -548,6 +608,159 @@ private Q_SLOTS:
         tx.customerName = QStringLiteral("[Digabung dari C3]");
         const QByteArray copy = m_formatter->formatTransactionReceipt(gen, tx, false, "80mm", 0).value();
         QVERIFY(!copy.contains("NAMA"));
+    }
+
+    // Every line of every layout stays on its paper, whatever the outlet,
+    // the products or the cash notes are called, and nothing is cut off:
+    // each word of the long texts is printed whole on some line. A
+    // double-size line takes two columns a character.
+    void everyLineStaysOnThePaper_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("words");
+        setUpOutlet();
+        m_outlet->namaOutlet = QStringLiteral("Kedai Kopi Senja Sore Hari Bahagia");
+        m_outlet->alamat = QStringLiteral("Jl. Mawar Melati Indah No. 17, Bandung");
+        m_outlet->telepon = QStringLiteral("0812-3456-7890 / 022-7654321 (WhatsApp)");
+        m_outlet->receiptHeader = QString::fromUtf8("Buka setiap hari pukul 07.00 \u2013 22.00 WIB kecuali hari raya");
+        m_outlet->receiptNote = QStringLiteral("Wifi: KopiSenjaGratis, sandinya tanya di kasir ya");
+        m_outlet->footer = QStringLiteral("Terima kasih atas kunjungan Anda, sampai jumpa lagi besok!");
+        const QString longProduct = QStringLiteral("Biji Kopi Sangrai 250 gram Arabika Gayo Premium");
+        const QString longOption = QStringLiteral("Ekstra Shot Espresso Double Ristretto");
+        const QString longNote = QStringLiteral("tanpa gula, es batu dipisah, sedotan kertas ya kak");
+        const QString longCustomer = QStringLiteral("Bapak Budi Santoso Wijaya Kusuma");
+        const QString cashNote = QString::fromUtf8("Pengeluaran Kas \u2013 Refund R-20250305-0007 (Biji Kopi Sangrai)");
+        const QString paymentLabel = QStringLiteral("Transfer Bank Rakyat Indonesia Virtual Account");
+        const QString stationHeader = QStringLiteral("DAPUR UTAMA LANTAI DUA GEDUNG BARAT");
+
+        Order order = receiptOrder();
+        order.items[0].product.name = longProduct;
+        order.items[1].product.name = longProduct;
+        order.items[2].product.name = longProduct;
+        order.items[2].modifiers.append(SelectedModifier { QStringLiteral("m3"), longOption, 12000 });
+        order.items[2].modifiers.append(
+            SelectedModifier { QStringLiteral("m4"), longOption + QStringLiteral(" Gratis"), 0 });
+        order.items[2].notes = longNote;
+        order.items[2].commissionUserName = longCustomer;
+        order.customerName = longCustomer;
+        order.tableName = QStringLiteral("Teras Belakang Dekat Kolam Ikan Koi");
+        order.taxName = QStringLiteral("Pajak Barang dan Jasa Tertentu Daerah");
+        KasirPayment payment;
+        payment.paymentMethod = QStringLiteral("qris_dinamis_bri");
+        payment.paidAmount = 150000;
+        payment.pointsBefore = 1234567;
+        payment.pointsEarned = 10;
+        payment.roundingAmount = -960;
+
+        Transaction sale = storedSale();
+        sale.items[0].productName = longProduct;
+        sale.items[1].productName = longProduct;
+        sale.items[1].packageLabel = QStringLiteral("Paket Hemat Berdua Sore Hari Spesial");
+        sale.items[0].notes = longNote;
+        sale.items[0].extras = QList<QVariantMap> { QVariantMap { { "name", longOption }, { "price", 12000 } } };
+        sale.discountPercent = 15;
+        sale.promoName = QStringLiteral("Happy Hour Sore Hari Spesial Ramadhan");
+        sale.payments[0].methodLabel = paymentLabel;
+        sale.customerName = longCustomer;
+
+        ClosingReportInput closing = closingInput();
+        closing.cashierName = longCustomer;
+        closing.amountsByPaymentLabel = { { paymentLabel, 120000 } };
+        closing.cashOutEntries = { QVariantMap { { "notes", cashNote }, { "amount", 13200 } } };
+        closing.unpaidCount = 0;
+        closing.service = 5000;
+        closing.soldProducts = QList<QVariantMap> { QVariantMap { { "name", longProduct }, { "qty", 2 },
+            { "extras", QVariantList { QVariantMap { { "name", longOption }, { "qty", 1 } } } } } };
+        closing.refundedProducts = QList<QVariantMap> { QVariantMap { { "name", longProduct }, { "qty", 1 } } };
+
+        const QList<QVariantMap> stockProducts { QVariantMap { { "name", longProduct }, { "stock", 12 } } };
+        const QList<QVariantMap> stockMaterials { QVariantMap {
+            { "name", QStringLiteral("Susu Kental Manis Cap Nona Kaleng Besar") }, { "stock", 2.5 },
+            { "unit", QStringLiteral("kaleng besar 370 gram") } } };
+
+        const auto words = [](const QStringList &texts) {
+            QStringList out;
+            for (const QString &text : texts)
+                out += EscPosGenerator::printedText(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return out;
+        };
+        const QStringList outletWords = words({ m_outlet->namaOutlet.toUpper(), m_outlet->alamat, m_outlet->telepon,
+            m_outlet->receiptHeader, m_outlet->receiptNote, m_outlet->footer });
+        const QStringList orderWords = words({ longProduct, longOption, longNote, longCustomer, *order.tableName,
+            order.taxName, payment.paymentMethod->toUpper() });
+
+        for (const char *paper : { "58mm", "80mm" }) {
+            const QString paperSize = QString::fromLatin1(paper);
+            const int columns = paperSize == QLatin1String("58mm") ? 32 : 48;
+            const auto gen = [&paperSize] { return EscPosGenerator::forPaperSize(paperSize); };
+            const auto add = [&](const char *layout, const QByteArray &bytes, const QStringList &expected) {
+                QTest::addRow("%s %s", layout, paper) << columns << bytes << expected;
+            };
+            for (const char *size : { "normal", "besar" }) {
+                const QString fontSize = QString::fromLatin1(size);
+                EscPosGenerator receipt = gen();
+                add(qPrintable(QStringLiteral("receipt ") + fontSize),
+                    m_formatter->formatKasirReceipt(receipt, order, fontSize, false, paperSize, payment).value(),
+                    outletWords + orderWords);
+                EscPosGenerator bill = gen();
+                add(qPrintable(QStringLiteral("bill ") + fontSize),
+                    m_formatter->formatBillReceipt(bill, order, fontSize, false, paperSize).value(),
+                    outletWords + words({ longProduct, longOption, longNote, longCustomer }));
+                EscPosGenerator kitchen = gen();
+                add(qPrintable(QStringLiteral("kitchen ") + fontSize),
+                    m_formatter->formatKitchenReceipt(kitchen, order, stationHeader, fontSize, false, true).value(),
+                    words({ stationHeader, longProduct, longOption, longNote, longCustomer }));
+                EscPosGenerator bar = gen();
+                add(qPrintable(QStringLiteral("bar ") + fontSize),
+                    m_formatter->formatBarReceipt(bar, order, stationHeader, fontSize, false).value(),
+                    words({ stationHeader, longProduct, longOption, longNote }));
+                EscPosGenerator checker = gen();
+                add(qPrintable(QStringLiteral("checker ") + fontSize),
+                    m_formatter->formatCheckerReceipt(checker, order, fontSize, false, true).value(),
+                    words({ longProduct, longOption, longNote, longCustomer }));
+                EscPosGenerator label = gen();
+                add(qPrintable(QStringLiteral("label ") + fontSize),
+                    m_formatter->formatLabelReceipt(label, order, fontSize, false, true).value(),
+                    words({ longProduct, longOption, longNote }));
+            }
+            EscPosGenerator reprint = gen();
+            add("reprint", m_formatter->formatTransactionReceipt(reprint, sale, false, paperSize, 1234567).value(),
+                outletWords
+                    + words({ longProduct, longOption, longNote, longCustomer, paymentLabel, *sale.promoName,
+                        *sale.items[1].packageLabel }));
+            EscPosGenerator report = gen();
+            add("closing report", m_formatter->formatClosingReport(report, closing, false, paperSize).value(),
+                words({ m_outlet->namaOutlet.toUpper(), longCustomer, paymentLabel, cashNote, longProduct, longOption,
+                    QStringLiteral("Transaksi Belum Terbayar"), QStringLiteral("Biaya Layanan Diterima") }));
+            EscPosGenerator stock = gen();
+            add("stock report",
+                m_formatter->formatStockReport(stock, longCustomer, false, stockMaterials, paperSize, stockProducts)
+                    .value(),
+                words({ m_outlet->namaOutlet.toUpper(), longCustomer, longProduct,
+                    stockMaterials[0].value("name").toString(), QStringLiteral("2.50 kaleng besar 370 gram") }));
+        }
+    }
+    void everyLineStaysOnThePaper()
+    {
+        QFETCH(int, columns);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, words);
+        const QList<PaperLine> lines = paperLines(bytes);
+        QStringList printed;
+        for (const PaperLine &line : lines) {
+            const int width = int(line.text.size()) * (line.doubleSize ? 2 : 1);
+            QVERIFY2(width <= columns,
+                qPrintable(QStringLiteral("%1 columns of %2: \"%3\"").arg(width).arg(columns).arg(line.text)));
+            printed.append(line.text);
+        }
+        for (const QString &word : words) {
+            const bool whole = std::any_of(
+                printed.cbegin(), printed.cend(), [&word](const QString &line) { return line.contains(word); });
+            QVERIFY2(whole,
+                qPrintable(
+                    QStringLiteral("\"%1\" is not printed whole:\n").arg(word) + printed.join(QLatin1Char('\n'))));
+        }
     }
 
     void golden_data()
