@@ -5,20 +5,21 @@
 //   forged     24,000 forged datagrams a second from 2,000 source addresses
 //   silent8    64 connections that never speak, from 8 addresses
 //   silent199  64 connections that never speak, spread over 199 addresses
-//   datagrams  forged datagrams from the master's address, as fast as one
-//              thread sends them
+//   datagrams  forged datagrams from the master's address, as fast as two
+//              threads send them
 //   connects   connections opened and closed without a byte, from 300
-//              addresses, as fast as two threads open them
+//              addresses, as fast as two threads open them (or --rate a
+//              second)
 //   connects3000  the same at 3,000 a second
-// For the first two: the share of a real master's heartbeats a client till
-// takes, and how often the client leaves its master. For the other two: how
-// many of a real till's link attempts reach the master's link list. Each
+// For the datagram floods: the share of a real master's heartbeats a client
+// till takes, and how often the client leaves its master. For the others:
+// how many of a real till's link attempts reach the master's link list. Each
 // also gives the longest the measured till's event loop stood still. The
 // tills run with the shipped intervals and limits, so a run takes minutes;
 // it is a measurement, not a test, and ctest never runs it.
 //
 //   qiv_peer_flood [junk|forged|silent8|silent199|datagrams|connects|connects3000|all]
-//                  [--beats N] [--tries N]
+//                  [--beats N] [--tries N] [--rate N]
 //
 // Forged datagrams carry a well-formed signature member with a wrong MAC, the
 // dearest kind to refuse. Silent connections are opened again 10 ms after the
@@ -69,6 +70,8 @@ struct FloodSettings
 {
     int beats = 40;
     int tries = 11;
+    // Connects a second of the connects flood; 0: as fast as they go.
+    int rate = 0;
 };
 
 QCoro::Task<QString> floodDeviceId(QString id)
@@ -443,7 +446,8 @@ std::unique_ptr<P2PDiscoveryService> discoveryTill(
 // master sends `beats` heartbeats. The master runs on a thread of its own, as
 // it would on its own machine: the flood reaches it too, and it must not
 // slow the client's reading down, nor the client its heartbeats.
-void measureHeartbeats(const char *name, int sources, int perSecond, const FloodSettings &settings)
+void measureHeartbeats(
+    const char *name, int sources, int perSecond, const FloodSettings &settings, int senderThreads = 1)
 {
     QUdpSocket holder;
     holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
@@ -490,11 +494,15 @@ void measureHeartbeats(const char *name, int sources, int perSecond, const Flood
     window.start();
     {
         StallMeter meter;
-        DatagramFlood flood(port, counter.masterSource(), sources, perSecond);
+        std::vector<std::unique_ptr<DatagramFlood>> floods;
+        for (int t = 0; t < senderThreads; ++t)
+            floods.push_back(
+                std::make_unique<DatagramFlood>(port, counter.masterSource(), sources, perSecond / senderThreads));
         floodSpin([&] { return counter.count() >= settings.beats; }, std::chrono::seconds(3 * settings.beats + 10));
         // What was sent before the end may still be waiting to be read.
         floodSpin([] { return false; }, 300ms);
-        flooded = flood.sent();
+        for (const auto &flood : floods)
+            flooded += flood->sent();
         stall = meter.longestMs();
     }
     const int sent = counter.count();
@@ -575,6 +583,8 @@ int main(int argc, char **argv)
             settings.beats = args[++i].toInt();
         else if (args[i] == u"--tries" && i + 1 < args.size())
             settings.tries = args[++i].toInt();
+        else if (args[i] == u"--rate" && i + 1 < args.size())
+            settings.rate = args[++i].toInt();
         else if (args[i] == u"all")
             scenarios << QStringLiteral("junk") << QStringLiteral("forged") << QStringLiteral("silent8")
                       << QStringLiteral("silent199") << QStringLiteral("datagrams") << QStringLiteral("connects")
@@ -594,9 +604,9 @@ int main(int argc, char **argv)
         else if (scenario == u"silent199")
             measureLinks<SilentFlood>("silent199", settings, 64, 199, true);
         else if (scenario == u"datagrams")
-            measureHeartbeats("datagrams", 1, 100'000'000, settings);
+            measureHeartbeats("datagrams", 1, 100'000'000, settings, 2);
         else if (scenario == u"connects")
-            measureLinks<ConnectFlood>("connects", settings, 300, 0, 2);
+            measureLinks<ConnectFlood>("connects", settings, 300, settings.rate, 2);
         else if (scenario == u"connects3000")
             measureLinks<ConnectFlood>("connects3000", settings, 300, 3000, 2);
         else
