@@ -5,13 +5,21 @@
 //   forged     24,000 forged datagrams a second from 2,000 source addresses
 //   silent8    64 connections that never speak, from 8 addresses
 //   silent199  64 connections that never speak, spread over 199 addresses
-// For the first two: the share of a real master's heartbeats a client till
-// takes, and how often the client leaves its master. For the other two: how
-// many of a real till's link attempts reach the master's link list. The
+//   datagrams  forged datagrams from the master's address, as fast as two
+//              threads send them
+//   connects   connections opened and closed without a byte, from 300
+//              addresses, as fast as two threads open them (or --rate a
+//              second)
+//   connects3000  the same at 3,000 a second
+// For the datagram floods: the share of a real master's heartbeats a client
+// till takes, and how often the client leaves its master. For the others:
+// how many of a real till's link attempts reach the master's link list. Each
+// also gives the longest the measured till's event loop stood still. The
 // tills run with the shipped intervals and limits, so a run takes minutes;
 // it is a measurement, not a test, and ctest never runs it.
 //
-//   qiv_peer_flood [junk|forged|silent8|silent199|all] [--beats N] [--tries N]
+//   qiv_peer_flood [junk|forged|silent8|silent199|datagrams|connects|connects3000|all]
+//                  [--beats N] [--tries N] [--rate N]
 //
 // Forged datagrams carry a well-formed signature member with a wrong MAC, the
 // dearest kind to refuse. Silent connections are opened again 10 ms after the
@@ -20,6 +28,7 @@
 #include "p2p/p2p_client_service.h"
 #include "p2p/p2p_discovery_service.h"
 #include "p2p/p2p_server_service.h"
+#include "utils/heap_policy.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -38,6 +47,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -60,6 +70,8 @@ struct FloodSettings
 {
     int beats = 40;
     int tries = 11;
+    // Connects a second of the connects flood; 0: as fast as they go.
+    int rate = 0;
 };
 
 QCoro::Task<QString> floodDeviceId(QString id)
@@ -325,6 +337,95 @@ private:
     std::thread m_thread;
 };
 
+// The longest gap between two ticks of a 5 ms timer on the calling thread:
+// how long its event loop stood still at most.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(
+            &m_timer, &QTimer::timeout, &m_timer, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start(5);
+    }
+    // Counts the gap still open as well.
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Opens connections to the master's peer port and closes each at once
+// without a byte, from `addresses` addresses (127.3.0.1 onwards), on
+// `threads` threads, `perSecond` in all (0: as fast as they go). A connect
+// that the system's backlog has no room for is given up at once too.
+class ConnectFlood
+{
+public:
+    ConnectFlood(quint16 port, int addresses, int perSecond, int threads) : m_port(port), m_addresses(addresses)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, t, threads, perSecond] { run(t, threads, double(perSecond) / threads); });
+    }
+    ~ConnectFlood()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    long opened() const { return m_opened; }
+    long tried() const { return m_tried; }
+
+private:
+    void run(int first, int step, double rate)
+    {
+        const sockaddr_in master = floodAddress(kMasterIp, m_port);
+        const auto start = std::chrono::steady_clock::now();
+        long n = 0;
+        int address = first;
+        while (!m_stop) {
+            if (rate > 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (n >= long(std::chrono::duration<double>(now - start).count() * rate)) {
+                    std::this_thread::sleep_for(1ms);
+                    continue;
+                }
+            }
+            ++n;
+            ++m_tried;
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            // The port is chosen at connect, by the whole address pair: the
+            // connections closed a moment ago keep theirs for a while.
+            const int on = 1;
+            setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+            sockaddr_in local {};
+            local.sin_family = AF_INET;
+            local.sin_addr
+                = floodHost((127u << 24) | (3u << 16) | quint32(address / 250) << 8 | quint32(address % 250 + 1));
+            address = (address + step) % m_addresses;
+            bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+            // On loopback the handshake is done before connect returns when
+            // the backlog has room.
+            connect(fd, reinterpret_cast<const sockaddr *>(&master), sizeof master);
+            pollfd polled { fd, POLLOUT, 0 };
+            if (poll(&polled, 1, 0) == 1 && (polled.revents & POLLOUT))
+                ++m_opened;
+            close(fd);
+        }
+    }
+
+    quint16 m_port;
+    int m_addresses;
+    std::atomic<bool> m_stop { false };
+    std::atomic<long> m_opened { 0 };
+    std::atomic<long> m_tried { 0 };
+    std::vector<std::thread> m_threads;
+};
+
 std::unique_ptr<P2PDiscoveryService> discoveryTill(
     const QString &id, const char *address, quint16 port, std::chrono::milliseconds election)
 {
@@ -345,7 +446,8 @@ std::unique_ptr<P2PDiscoveryService> discoveryTill(
 // master sends `beats` heartbeats. The master runs on a thread of its own, as
 // it would on its own machine: the flood reaches it too, and it must not
 // slow the client's reading down, nor the client its heartbeats.
-void measureHeartbeats(const char *name, int sources, int perSecond, const FloodSettings &settings)
+void measureHeartbeats(
+    const char *name, int sources, int perSecond, const FloodSettings &settings, int senderThreads = 1)
 {
     QUdpSocket holder;
     holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
@@ -387,30 +489,40 @@ void measureHeartbeats(const char *name, int sources, int perSecond, const Flood
     left = 0;
     counter.reset();
     long flooded = 0;
+    qint64 stall = 0;
     QElapsedTimer window;
     window.start();
     {
-        DatagramFlood flood(port, counter.masterSource(), sources, perSecond);
+        StallMeter meter;
+        std::vector<std::unique_ptr<DatagramFlood>> floods;
+        for (int t = 0; t < senderThreads; ++t)
+            floods.push_back(
+                std::make_unique<DatagramFlood>(port, counter.masterSource(), sources, perSecond / senderThreads));
         floodSpin([&] { return counter.count() >= settings.beats; }, std::chrono::seconds(3 * settings.beats + 10));
         // What was sent before the end may still be waiting to be read.
         floodSpin([] { return false; }, 300ms);
-        flooded = flood.sent();
+        for (const auto &flood : floods)
+            flooded += flood->sent();
+        stall = meter.longestMs();
     }
     const int sent = counter.count();
     // The master's own pace shows too: a flood that slows its loop down
     // costs heartbeats before any is lost.
     std::printf("%-10s heartbeats taken %d of %d sent in %.0f s (%.0f %%), client left its master %d times, "
-                "%ld forged datagrams\n",
-        name, taken, sent, window.elapsed() / 1000.0, sent ? 100.0 * taken / sent : 0.0, left, flooded);
+                "%ld forged datagrams (%.0f a second), longest stall of the client's loop %lld ms\n",
+        name, taken, sent, window.elapsed() / 1000.0, sent ? 100.0 * taken / sent : 0.0, left, flooded,
+        flooded / (window.elapsed() / 1000.0), static_cast<long long>(stall));
     std::fflush(stdout);
     QCoro::waitFor(client->stop());
     masterThread->quit();
     masterThread->wait();
 }
 
-// A master's server under a flood of silent connections, and a real till
-// that tries to link `tries` times.
-void measureLinks(const char *name, int slotCount, int addresses, bool rotate, const FloodSettings &settings)
+// A master's server under a flood of connections (a `Flood` made with the
+// master's port and `floodArgs`), and a real till that tries to link
+// `tries` times.
+template <typename Flood, typename... FloodArgs>
+void measureLinks(const char *name, const FloodSettings &settings, FloodArgs... floodArgs)
 {
     P2PServerService::Options options;
     options.address = QHostAddress(QString::fromLatin1(kMasterIp));
@@ -426,7 +538,10 @@ void measureLinks(const char *name, int slotCount, int addresses, bool rotate, c
         P2PClientService::Collaborators { [] { return kFloodKey; }, floodNow }, P2PClientService::Options { port });
     till.setDeviceId(QStringLiteral("ttt"));
 
-    SilentFlood flood(port, slotCount, addresses, rotate);
+    StallMeter meter;
+    QElapsedTimer window;
+    window.start();
+    Flood flood(port, floodArgs...);
     // The flood fills the pool first.
     floodSpin([] { return false; }, 2s);
     int linked = 0;
@@ -439,8 +554,13 @@ void measureLinks(const char *name, int slotCount, int addresses, bool rotate, c
         floodSpin([&] { return server.clientCount() == 0; }, 3s);
         floodSpin([] { return false; }, 1s);
     }
-    std::printf("%-10s links %d of %d (%.0f %%), %ld silent connections opened\n", name, linked, settings.tries,
-        100.0 * linked / settings.tries, flood.opened());
+    const double seconds = window.elapsed() / 1000.0;
+    const long opened = flood.opened();
+    std::printf("%-10s links %d of %d (%.0f %%), ", name, linked, settings.tries, 100.0 * linked / settings.tries);
+    if constexpr (requires { flood.tried(); })
+        std::printf("%ld connects tried (%.0f a second), ", flood.tried(), flood.tried() / seconds);
+    std::printf("%ld flood connections opened (%.0f a second), longest stall of the master's loop %lld ms\n", opened,
+        opened / seconds, static_cast<long long>(meter.longestMs()));
     std::fflush(stdout);
     QCoro::waitFor(server.stop());
 }
@@ -449,6 +569,9 @@ void measureLinks(const char *name, int slotCount, int addresses, bool rotate, c
 
 int main(int argc, char **argv)
 {
+    // As the till's own start does: the heap's policy changes what each
+    // connection costs.
+    HeapPolicy::keepFreedMemory();
     QCoreApplication app(argc, argv);
     // The tills' own log lines would drown the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
@@ -460,9 +583,12 @@ int main(int argc, char **argv)
             settings.beats = args[++i].toInt();
         else if (args[i] == u"--tries" && i + 1 < args.size())
             settings.tries = args[++i].toInt();
+        else if (args[i] == u"--rate" && i + 1 < args.size())
+            settings.rate = args[++i].toInt();
         else if (args[i] == u"all")
             scenarios << QStringLiteral("junk") << QStringLiteral("forged") << QStringLiteral("silent8")
-                      << QStringLiteral("silent199");
+                      << QStringLiteral("silent199") << QStringLiteral("datagrams") << QStringLiteral("connects")
+                      << QStringLiteral("connects3000");
         else
             scenarios << args[i];
     }
@@ -474,9 +600,15 @@ int main(int argc, char **argv)
         else if (scenario == u"forged")
             measureHeartbeats("forged", 2000, 24000, settings);
         else if (scenario == u"silent8")
-            measureLinks("silent8", 64, 8, false, settings);
+            measureLinks<SilentFlood>("silent8", settings, 64, 8, false);
         else if (scenario == u"silent199")
-            measureLinks("silent199", 64, 199, true, settings);
+            measureLinks<SilentFlood>("silent199", settings, 64, 199, true);
+        else if (scenario == u"datagrams")
+            measureHeartbeats("datagrams", 1, 100'000'000, settings, 2);
+        else if (scenario == u"connects")
+            measureLinks<ConnectFlood>("connects", settings, 300, settings.rate, 2);
+        else if (scenario == u"connects3000")
+            measureLinks<ConnectFlood>("connects3000", settings, 300, 3000, 2);
         else
             std::printf("unknown scenario %s\n", qPrintable(scenario));
     }

@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 #include <QVariant>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -240,7 +241,12 @@ void P2PDiscoveryService::onReadyRead()
     // each one's size first: under a flood every call counts.
     QByteArray buffer(kMaxDatagramBytes + 1, Qt::Uninitialized);
     QHostAddress sender;
-    while (m_socket && m_socket->hasPendingDatagrams()) {
+    // A share per turn of the loop, so that a flood cannot keep the screen,
+    // the timers and the heartbeats waiting: what is left waits in the
+    // system's buffer (which drops what it cannot hold), and the socket says
+    // readyRead again at the next turn, as every read re-arms it.
+    const int share = std::max(1, m_options.datagramsPerTurn);
+    for (int read = 0; read < share && m_socket && m_socket->hasPendingDatagrams(); ++read) {
         const qint64 size = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
         if (size < 0 || size > kMaxDatagramBytes)
             continue;

@@ -36,7 +36,9 @@ class QUdpSocket;
 // signatures' time window is a replay and is dropped too. A verified sender
 // that sends faster than any till does is cut off after that. The address a
 // client links to is the one a signed heartbeat names, never the source
-// address of a datagram, which any host on the network can forge.
+// address of a datagram, which any host on the network can forge. Datagrams
+// are read a share per turn of the event loop: a flood, however fast, waits
+// in the system's buffer while the screen and the timers run.
 class P2PDiscoveryService : public QObject
 {
     Q_OBJECT
@@ -77,6 +79,14 @@ public:
         // (a master sends about 300 in the ten minutes a nonce is kept).
         qsizetype seenNonces = 8192;
         qsizetype seenNoncesPerSender = 1024;
+        // Datagrams read in one turn of the event loop (at least one); the
+        // rest wait in the system's buffer for the next turns. Under a flood
+        // of forged datagrams a till reads one in about 15 us, so 64 hold
+        // the loop for about a millisecond, a sixteenth of a frame, and the
+        // turn's own cost stays small beside them: the till reads as many a
+        // second as it would in one go. An outlet's heartbeats and hellos
+        // all at once fit in one turn many times over.
+        int datagramsPerTurn = 64;
     };
 
     // One interface as the address choice sees it.

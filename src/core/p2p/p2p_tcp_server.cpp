@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // IPv4 peers arriving over an IPv6 socket count as the same peer.
@@ -40,6 +42,7 @@ void P2PTcpServer::handshakeDone(const QHostAddress &peer, quint16 peerPort)
 
 void P2PTcpServer::incomingConnection(qintptr handle)
 {
+    countAccept();
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         socket->deleteLater();
@@ -133,4 +136,32 @@ void P2PTcpServer::release(const QObject *deadline)
     m_open.erase(found);
     if (--m_openByPeer[peer] <= 0)
         m_openByPeer.remove(peer);
+}
+
+void P2PTcpServer::countAccept()
+{
+    // The turn ends when the loop gets back to its queue: a flood's batch
+    // then waits behind the screen, the timers and the sockets' deletion.
+    if (m_acceptedThisTurn++ == 0)
+        QMetaObject::invokeMethod(this, &P2PTcpServer::endTurn, Qt::QueuedConnection);
+    if (m_paused || m_acceptedThisTurn < std::max(1, m_limits.acceptsPerTurn))
+        return;
+    // QTcpServer goes on accepting in the same call for as long as the
+    // system holds connections, whether accepting is paused or not: only a
+    // full list of pending connections stops it, and the HTTP layer empties
+    // that list at each one. So the list counts as full until the turn ends.
+    m_paused = true;
+    m_heldMaxPending = maxPendingConnections();
+    setMaxPendingConnections(0);
+    pauseAccepting();
+}
+
+void P2PTcpServer::endTurn()
+{
+    m_acceptedThisTurn = 0;
+    if (!m_paused)
+        return;
+    m_paused = false;
+    setMaxPendingConnections(m_heldMaxPending);
+    resumeAccepting();
 }

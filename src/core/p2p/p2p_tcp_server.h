@@ -24,7 +24,9 @@ class QTimer;
 // one finds the pool full (or its address at its cap), the oldest connection
 // still in its handshake gives way, taken from the address that holds the
 // most of them; only when every place is held by a linked till is the new
-// one refused.
+// one refused. Connections are taken a batch per turn of the event loop, so
+// that a flood of connects waits in the system's backlog rather than holding
+// the till's screen, its timers and the deletion of the sockets it closed.
 class P2PTcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -41,6 +43,13 @@ public:
         // The tills of one outlet, with room for links that are being replaced.
         int maxConnections = 64;
         int maxConnectionsPerPeer = 8;
+        // Connections accepted in one turn of the event loop (at least one);
+        // the rest wait in the system's backlog for the next turns. Under a
+        // flood one costs about 60 us (its socket, its deadline, the HTTP
+        // layer's share and closing the one it pushes out), so 16 hold the
+        // loop for about a millisecond; every till of an outlet linking again
+        // at once after a change of master is taken within a turn or two.
+        int acceptsPerTurn = 16;
     };
 
     explicit P2PTcpServer(Limits limits, QObject *parent = nullptr);
@@ -74,10 +83,17 @@ private:
     // its socket (the upgrade drops every connection to the socket's own
     // signals, so the socket's end is seen through its child).
     void release(const QObject *deadline);
+    // Counts one accept against this turn's batch; the batch's last one
+    // stops accepting until the next turn.
+    void countAccept();
+    void endTurn();
 
     Limits m_limits;
     // Open connections by their deadline timer.
     QHash<const QObject *, Connection> m_open;
     QHash<QString, int> m_openByPeer;
     quint64 m_accepted = 0;
+    int m_acceptedThisTurn = 0;
+    bool m_paused = false;
+    int m_heldMaxPending = 0;
 };

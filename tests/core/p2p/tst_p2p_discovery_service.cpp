@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -46,6 +47,8 @@ struct DiscoveryTill
     QStringList roles;
     QStringList heartbeats;
     QStringList masterChanges;
+    // The till reads the key once for each datagram it checks (and each it sends).
+    int keyReads = 0;
 
     DiscoveryTill(const QString &deviceId, const QString &address, quint16 port, QByteArray peerKey = kDiscoveryKey,
         std::chrono::milliseconds election = 400ms)
@@ -57,7 +60,10 @@ struct DiscoveryTill
     {
         service = std::make_unique<P2PDiscoveryService>(P2PDiscoveryService::Collaborators {
                                                             [this]() -> QCoro::Task<QString> { co_return id; },
-                                                            [this] { return key; },
+                                                            [this] {
+                                                                ++keyReads;
+                                                                return key;
+                                                            },
                                                             [] { return QDateTime::currentMSecsSinceEpoch(); },
                                                         },
             options);
@@ -469,6 +475,35 @@ private Q_SLOTS:
         QTRY_COMPARE(till.heartbeats.size(), 2);
         QCOMPARE(till.service->masterDeviceId(), QStringLiteral("aaa"));
         QVERIFY(till.masterChanges.isEmpty());
+    }
+
+    // A flood waits in the socket's buffer instead of holding the loop: one
+    // turn reads no more than its share, and the turns after it read the rest,
+    // with no datagram arriving in between to wake the socket again.
+    void aTurnReadsABoundedShareOfAFlood()
+    {
+        P2PDiscoveryService::Options options = discoveryOptions(QStringLiteral("127.0.0.3"), m_port, 10s);
+        options.datagramsPerTurn = 8;
+        DiscoveryTill till(QStringLiteral("ttt"), options);
+        till.start();
+        // The till's own hello comes back to it: read it before counting.
+        QTRY_COMPARE(till.keyReads, 2);
+        LogCapture log;
+        const int flood = 100;
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
+        const QByteArray junk = discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9'}");
+        for (int i = 0; i < flood; ++i)
+            QCOMPARE(sender.writeDatagram(junk, kLoopbackBroadcast, m_port), junk.size());
+        int most = 0;
+        int last = till.keyReads;
+        for (int turn = 0; turn < 10000 && till.keyReads < 2 + flood; ++turn) {
+            QCoreApplication::processEvents();
+            most = std::max(most, till.keyReads - last);
+            last = till.keyReads;
+        }
+        QCOMPARE(till.keyReads, 2 + flood);
+        QVERIFY2(most <= 8, qPrintable(QString::number(most)));
     }
 
     void tillWithAnotherKeyStaysApart()

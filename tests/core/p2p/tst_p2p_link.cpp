@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -406,6 +407,43 @@ private Q_SLOTS:
         QVERIFY(till.service.isOpen());
         QCOMPARE(master.service.clientCount(), 1);
         QCOMPARE(master.service.openConnections(), 64);
+    }
+
+    // Connections the system holds are taken a bounded batch per turn of the
+    // loop, so a flood of them never holds the loop; the rest are taken in the
+    // turns after, and a till links once they are.
+    void aTurnAcceptsABoundedBatch()
+    {
+        P2PServerService::Options options = linkOptions(kMasterAddress, 0);
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        options.limits.acceptsPerTurn = 4;
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        // One address each, so that every one stays open and counts; fewer
+        // than the system's backlog holds, all connected before the master
+        // takes any.
+        const int waiting = 40;
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < waiting; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.3.%1").arg(i + 1)), 0));
+            socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+            QVERIFY(socket->waitForConnected(5000));
+            silent.push_back(std::move(socket));
+        }
+        int most = 0;
+        int last = 0;
+        for (int turn = 0; turn < 10000 && master.service.openConnections() < waiting; ++turn) {
+            QCoreApplication::processEvents();
+            most = std::max(most, master.service.openConnections() - last);
+            last = master.service.openConnections();
+        }
+        QCOMPARE(master.service.openConnections(), waiting);
+        QVERIFY2(most <= 4, qPrintable(QString::number(most)));
+
+        LinkClient till(master.port());
+        till.connectTo(kMasterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
     }
 
     // A header line of 16 MiB is cut off long before its end, well ahead of
