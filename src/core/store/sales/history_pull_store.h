@@ -84,12 +84,21 @@ public:
 
     struct CashEntryRow
     {
+        // The entry's key: the sync id of the till that wrote it, else the
+        // cloud's id as a local one.
         QString id;
+        // The cloud's id as a local one, where the key is the sync id: an
+        // earlier pull may have stored the entry under it.
+        std::optional<QString> cloudId;
         QString type;
         double amount = 0;
         QString notes;
         QString cashierName;
         QString createdAt;
+        // The refunded sale and the lines given back, when known; none
+        // keeps what the local row holds.
+        std::optional<QString> saleId;
+        std::optional<QString> refundItems;
     };
 
     struct AttendanceRow
@@ -124,7 +133,15 @@ public:
     // with nothing written, while the local row waits for its upload (any
     // sync status but "synced"): the cloud's copy of it is older.
     static Result<bool> replaceShift(sql::Database &db, const ShiftRow &shift);
+    // The local row is the one whose sync id or id is the entry's key (this
+    // till's own entry coming back), else the one stored under the cloud's
+    // id; a copy left under the cloud's id beside the till's own row goes.
     static Result<bool> replaceCashEntry(sql::Database &db, const CashEntryRow &entry);
+    // The refunded sale numbered `refundNumber` ("R-12") an entry made at
+    // `madeAt` gives back: of two with that number the later one paid by
+    // then, else the first.
+    static Result<std::optional<QString>> refundedSaleNumbered(
+        sql::Database &db, const QString &refundNumber, const QString &madeAt);
     static Result<bool> replaceAttendance(sql::Database &db, const AttendanceRow &row);
     // Removes the outlet's cloud rows ("srv_" ids) whose ids are not kept;
     // answers how many went.
