@@ -87,14 +87,14 @@ public:
         // The entry's key: the sync id of the till that wrote it, else the
         // cloud's id as a local one.
         QString id;
-        // The cloud's id as a local one, where the key is the sync id: an
-        // earlier pull may have stored the entry under it.
-        std::optional<QString> cloudId;
         QString type;
         double amount = 0;
         QString notes;
         QString cashierName;
         QString createdAt;
+        // The cloud's id as a local one, where the key is the sync id: an
+        // earlier pull may have stored the entry under it.
+        std::optional<QString> cloudId;
         // The refunded sale and the lines given back, when known; none
         // keeps what the local row holds.
         std::optional<QString> saleId;
