@@ -301,6 +301,14 @@ Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
     return keptUnlessUnsent(HistoryPullStore::replaceCashEntry(db, entry), "cash entry", entry.id);
 }
 
+// A paid sale the cloud now lists as given back; a refund is never undone,
+// and a refund's own till already stored it so.
+bool refundedSince(const QString &stored, const QString &cloud)
+{
+    const bool paid = stored == QLatin1String("completed") || stored == QLatin1String("partial");
+    return paid && (cloud == QLatin1String("refunded") || cloud == QLatin1String("partial_refund"));
+}
+
 QString whatFailed(const std::exception &failure)
 {
     return QString::fromUtf8(failure.what());
@@ -476,6 +484,17 @@ Result<int> CloudHistoryApi::applySale(sql::Database &db, const OrderedJson &sal
             if (Result<void> settled = HistoryPullStore::settleSale(db, row.id, status); !settled)
                 return settled.error();
             QIV_DEBUG("API") << "syncTx " + key + " status updated: unpaid → " + status;
+            ++count;
+        } else if (refundedSince(row.status, status)) {
+            // Refunded on another till after this one stored it: every
+            // figure reads the refund from the status and its entries,
+            // which name the sale by the refund's number.
+            if (Result<void> taken = HistoryPullStore::takeRefund(db, row.id, status,
+                    historyText(sale, { "order_number" }, QStringLiteral("")), CloudValue::text(sale, "void_reason"),
+                    CloudValue::text(sale, "void_approved_by"));
+                !taken)
+                return taken.error();
+            QIV_DEBUG("API") << "syncTx " + key + " status updated: " + row.status + " → " + status;
             ++count;
         }
         // A sale stored here with its lines is this till's own record.

@@ -273,6 +273,45 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 0);
     }
 
+    // A sale stored here whole and refunded on another till since: its
+    // status and "R-" number come from the cloud, so its refund's entries
+    // find it and every figure takes the refund off. Its lines stay.
+    void refundedElsewhereAfterThePull_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("cloud");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("partly refunded") << "completed"
+                                         << "partial_refund" << 1 << "partial_refund|R-B-001|REFUND: Salah";
+        QTest::newRow("a part of a bill refunded") << "partial"
+                                                   << "refunded" << 1 << "refunded|R-B-001|REFUND: Salah";
+        QTest::newRow("already refunded here") << "partial_refund"
+                                               << "partial_refund" << 0 << "partial_refund|B-001|<null>";
+        QTest::newRow("still paid") << "completed"
+                                    << "completed" << 0 << "completed|B-001|<null>";
+        QTest::newRow("voided stays voided") << "voided"
+                                             << "refunded" << 0 << "voided|B-001|<null>";
+    }
+    void refundedElsewhereAfterThePull()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, cloud);
+        QFETCH(QString, stored);
+        HistoryTill till;
+        till.exec("INSERT INTO transactions (id, orderId, orderNumber, items, status, createdAt, sync_id, sync_status) "
+                  "VALUES ('b-1', 'o-1', 'B-001', '[{\"productId\":\"15\",\"quantity\":2}]', '"
+            + local.toUtf8() + "', '2026-03-05T10:00:00', 'b-1', 'synced')");
+        till.answerPage(page({ QStringLiteral(R"({"sync_id": "b-1", "order_number": "%1", "status": "%2",
+            "void_reason": "REFUND: Salah", "items": [{"product_id": 15, "quantity": 2}]})")
+                                     .arg(cloud == QLatin1String("completed") ? "B-001" : "R-B-001", cloud)
+                                     .toUtf8() },
+            1));
+        QTEST(till.pullSales(), "count");
+        QCOMPARE(till.rows("SELECT status, orderNumber, voidReason FROM transactions"), QStringList { stored });
+        QCOMPARE(till.rows("SELECT items FROM transactions"), QStringList { R"([{"productId":"15","quantity":2}])" });
+    }
+
     // The till that wrote a cash entry keys it by its sync id, as sales are
     // keyed: this till's own entry coming back with the cloud's id beside
     // it stays one row with what only this till knows (its till), and a

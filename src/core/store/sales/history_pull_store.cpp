@@ -47,6 +47,16 @@ Result<void> HistoryPullStore::settleSale(sql::Database &db, const QString &loca
         .exec();
 }
 
+Result<void> HistoryPullStore::takeRefund(sql::Database &db, const QString &localId, const QString &status,
+    const QString &orderNumber, const QVariant &voidReason, const QVariant &voidApprovedBy)
+{
+    return db
+        .prepare("UPDATE transactions SET status = ?, orderNumber = coalesce(nullif(?, ''), orderNumber), "
+                 "voidReason = ?, voidApprovedBy = ?, sync_status = 'synced', synced = 1 WHERE id = ?")
+        .bindAll(status, orderNumber, voidReason, voidApprovedBy, localId)
+        .exec();
+}
+
 Result<void> HistoryPullStore::fillSale(
     sql::Database &db, const QString &localId, const QString &items, const QString &payments, const QString &status)
 {

@@ -120,6 +120,10 @@ public:
     static Result<std::optional<LocalSale>> findSale(sql::Database &db, const QString &key);
     // An unpaid sale the cloud reports finished: the new status, marked synced.
     static Result<void> settleSale(sql::Database &db, const QString &localId, const QString &status);
+    // A paid sale another till refunded since it was stored here: the
+    // refund's status, its "R-" number (kept when empty) and its reason.
+    static Result<void> takeRefund(sql::Database &db, const QString &localId, const QString &status,
+        const QString &orderNumber, const QVariant &voidReason, const QVariant &voidApprovedBy);
     // A stored sale without lines gets the cloud's lines, payments and status.
     static Result<void> fillSale(sql::Database &db, const QString &localId, const QString &items,
         const QString &payments, const QString &status);
