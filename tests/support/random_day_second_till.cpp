@@ -209,11 +209,13 @@ struct CloudDay
     OrderedJson entries = OrderedJson::array();
 };
 
-// The second till's rows as its uploads left them in the cloud, and what
-// its day kept, into `ledger`.
-void secondTillDay(const Day &day, CloudDay &cloud, Ledger &ledger)
+// The second till's rows as its uploads had left them in the cloud by
+// `asOf`, and what its day kept by then, into `ledger`.
+void secondTillDay(const Day &day, const QDateTime &asOf, CloudDay &cloud, Ledger &ledger)
 {
     for (const SecondSale &sale : secondTillSales(day)) {
+        if (sale.at > asOf)
+            continue;
         const RandomDay::Product &product = catalogue().at(sale.product);
         const OrderedJson line = secondLine(product.id, product.name, sale.quantity, product.price);
         Row row;
@@ -231,6 +233,9 @@ void secondTillDay(const Day &day, CloudDay &cloud, Ledger &ledger)
             cloud.sales.push_back(secondSaleRow(sale.id, sale.number, row.status, sale.at, line, sale.total(),
                 secondPayment(sale.method, sale.part, sale.tendered)));
             const QString restId = sale.id + QStringLiteral("-sisa");
+            ledger.rows << row;
+            if (sale.restAt > asOf)
+                continue;
             cloud.sales.push_back(
                 secondSaleRow(restId, sale.number + QStringLiteral("-S2"), QStringLiteral("completed"), sale.restAt,
                     secondLine(QStringLiteral("split-sisa-") + sale.id,
@@ -246,10 +251,10 @@ void secondTillDay(const Day &day, CloudDay &cloud, Ledger &ledger)
             restRow.createdAt = sale.restAt;
             restRow.status = QStringLiteral("completed");
             restRow.payments << Settled { methodText(sale.restMethod), secondMethodLabel(sale.restMethod), rest };
-            ledger.rows << row << restRow;
+            ledger.rows << restRow;
             continue;
         }
-        const bool refunded = sale.refundUnits > 0;
+        const bool refunded = sale.refundUnits > 0 && sale.refundAt <= asOf;
         row.status = refunded ? QStringLiteral("partial_refund") : QStringLiteral("completed");
         row.payments << Settled { methodText(sale.method), secondMethodLabel(sale.method), sale.total() };
         ledger.rows << row;
@@ -300,6 +305,8 @@ void secondTillDay(const Day &day, CloudDay &cloud, Ledger &ledger)
     }
     for (qsizetype i = 0; i < day.otherMoves.size(); ++i) {
         const CashMove &move = day.otherMoves.at(i);
+        if (move.at > asOf)
+            continue;
         cloud.entries.push_back(
             secondEntry(QStringLiteral("CASH-dev2-%1").arg(i + 1), move.type, move.amount, move.notes, move.at));
         ledger.entries << Entry { move.type, move.amount, move.notes, move.at, QString(), kOtherCashier };
@@ -336,14 +343,31 @@ void ownUploads(const QList<StandInCloud::Request> &requests, bool inItems, Orde
         into.push_back(last.value(syncId));
 }
 
+// The cloud's own ids, the same record keeping its id from pull to pull:
+// this till's sales and entries by the order it first sent them, the
+// second till's by its day.
+QHash<QString, int> cloudIds(const OrderedJson &ownSales, const OrderedJson &ownEntries, const CloudDay &secondDay)
+{
+    QHash<QString, int> ids;
+    const auto number = [&ids](const OrderedJson &records, int first) {
+        for (const OrderedJson &record : records)
+            ids.insert(QString::fromStdString(record["sync_id"].get<std::string>()), first++);
+    };
+    number(ownSales, 1001);
+    number(ownEntries, 3001);
+    number(secondDay.sales, 5001);
+    number(secondDay.entries, 7001);
+    return ids;
+}
+
 // The cloud's answer: every record with the cloud's own id beside its
 // sync id, newest first as a cloud lists them.
-QByteArray cloudAnswer(OrderedJson records, int &nextId, bool paged)
+QByteArray cloudAnswer(const OrderedJson &records, const QHash<QString, int> &ids, bool paged)
 {
     OrderedJson list = OrderedJson::array();
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         OrderedJson record = OrderedJson::object();
-        record["id"] = nextId++;
+        record["id"] = ids.value(QString::fromStdString((*it)["sync_id"].get<std::string>()));
         for (auto field = it->begin(); field != it->end(); ++field)
             record[field.key()] = field.value();
         list.push_back(std::move(record));
@@ -360,7 +384,7 @@ QByteArray cloudAnswer(OrderedJson records, int &nextId, bool paged)
 
 namespace RandomDaySecondTill {
 
-bool arrive(SaleCompletionRig &rig, const RandomDay::Day &day, const QDateTime &at, RandomDay::Ledger &ledger)
+bool arrive(SaleCompletionRig &rig, const RandomDay::Day &day, const QDateTime &at, RandomDay::Ledger *ledger)
 {
     using RandomDay::CloudDay;
     using RandomDay::Ledger;
@@ -372,30 +396,40 @@ bool arrive(SaleCompletionRig &rig, const RandomDay::Day &day, const QDateTime &
 
     CloudDay cloud;
     Ledger second;
-    RandomDay::secondTillDay(day, cloud, second);
-    OrderedJson sales = OrderedJson::array();
-    RandomDay::ownUploads(rig.standIn().requests("POST", QStringLiteral("/sync/upload")), true, sales);
+    RandomDay::secondTillDay(day, at, cloud, second);
+    CloudDay wholeDay;
+    Ledger unused;
+    RandomDay::secondTillDay(day, QDateTime(day.date.addDays(1), QTime(0, 0), Qt::LocalTime), wholeDay, unused);
+    OrderedJson ownSales = OrderedJson::array();
+    RandomDay::ownUploads(rig.standIn().requests("POST", QStringLiteral("/sync/upload")), true, ownSales);
+    OrderedJson ownEntries = OrderedJson::array();
+    RandomDay::ownUploads(rig.standIn().requests("POST", QStringLiteral("/cash-register")), false, ownEntries);
+    const QHash<QString, int> ids = RandomDay::cloudIds(ownSales, ownEntries, wholeDay);
+    OrderedJson sales = ownSales;
     for (const OrderedJson &sale : cloud.sales)
         sales.push_back(sale);
-    OrderedJson entries = OrderedJson::array();
-    RandomDay::ownUploads(rig.standIn().requests("POST", QStringLiteral("/cash-register")), false, entries);
+    OrderedJson entries = ownEntries;
     for (const OrderedJson &entry : cloud.entries)
         entries.push_back(entry);
 
-    int nextId = 501;
     using Answer = StandInCloud::Answer;
-    rig.standIn().setAnswer("GET", "/transactions", Answer::json(200, RandomDay::cloudAnswer(sales, nextId, true)));
-    rig.standIn().setAnswer("GET", "/cash-register", Answer::json(200, RandomDay::cloudAnswer(entries, nextId, false)));
+    rig.standIn().setAnswer("GET", "/transactions", Answer::json(200, RandomDay::cloudAnswer(sales, ids, true)));
+    rig.standIn().setAnswer("GET", "/cash-register", Answer::json(200, RandomDay::cloudAnswer(entries, ids, false)));
     const int pulledSales = QCoro::waitFor(rig.cloud().api().syncTransactionsFromServer());
     const int pulledEntries = QCoro::waitFor(rig.cloud().api().syncCashRegisterEntriesFromServer());
     rig.settle();
-    ledger.rows << second.rows;
-    ledger.refunds << second.refunds;
-    ledger.entries << second.entries;
+    if (ledger) {
+        ledger->rows << second.rows;
+        ledger->refunds << second.refunds;
+        ledger->entries << second.entries;
+    }
     if (pulledSales < 0 || (!entries.empty() && pulledEntries <= 0)) {
-        ledger.notes << QStringLiteral("the second till's rows not pulled: %1 sales, %2 cash entries")
-                            .arg(pulledSales)
-                            .arg(pulledEntries);
+        const QString note = QStringLiteral("the second till's rows not pulled at %1: %2 sales, %3 cash entries")
+                                 .arg(at.toString(QStringLiteral("HH:mm")))
+                                 .arg(pulledSales)
+                                 .arg(pulledEntries);
+        if (ledger)
+            ledger->notes << note;
         return false;
     }
     return true;

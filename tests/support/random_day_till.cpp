@@ -486,9 +486,14 @@ bool RandomDayTill::cashMove(const CashMove &move)
     return true;
 }
 
-bool RandomDayTill::pullOther()
+bool RandomDayTill::pullOther(const QTime &at, bool last)
 {
-    return RandomDaySecondTill::arrive(m_rig, m_day, QDateTime(m_day.date, QTime(21, 30), Qt::LocalTime), m_ledger);
+    const QDateTime when(m_day.date, at, Qt::LocalTime);
+    if (last)
+        return RandomDaySecondTill::arrive(m_rig, m_day, when, &m_ledger);
+    if (!RandomDaySecondTill::arrive(m_rig, m_day, when, nullptr))
+        return fail(QStringLiteral("the second till's rows not pulled at ") + at.toString(QStringLiteral("HH:mm")));
+    return true;
 }
 
 bool RandomDayTill::write()
@@ -514,8 +519,15 @@ bool RandomDayTill::write()
         steps.append({ m_day.refunds.at(i).at, [this, i] { return refund(i); } });
     for (const CashMove &move : m_day.moves)
         steps.append({ move.at, [this, move] { return cashMove(move); } });
-    if (m_day.kinds & OtherTill)
-        steps.append({ QDateTime(m_day.date, QTime(21, 30), Qt::LocalTime), [this] { return pullOther(); } });
+    // Once at midday, as a till's first pull after it starts, and once late.
+    if (m_day.kinds & OtherTill) {
+        steps.append({ QDateTime(m_day.date, QTime(13, 0), Qt::LocalTime), [this] {
+                          return pullOther({ 13, 0 }, false);
+                      } });
+        steps.append({ QDateTime(m_day.date, QTime(21, 30), Qt::LocalTime), [this] {
+                          return pullOther({ 21, 30 }, true);
+                      } });
+    }
     std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.at < b.at; });
     bool all = true;
     for (const Step &step : std::as_const(steps))

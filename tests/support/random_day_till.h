@@ -73,7 +73,9 @@ private:
     bool refund(int index);
     bool cashMove(const RandomDay::CashMove &move);
     int customerPoints();
-    bool pullOther();
+    // The history pulls at `at` on the day; the last one records the
+    // second till's day.
+    bool pullOther(const QTime &at, bool last);
     bool fail(const QString &what);
 
     const RandomDay::Day m_day;
