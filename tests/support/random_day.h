@@ -219,6 +219,8 @@ struct RefundFact
     QDateTime at;
     QString device;
     QString cashier;
+    // What the customer's points balance lost to the refund.
+    int pointsBack = 0;
 };
 
 struct Entry

@@ -108,6 +108,13 @@ public:
         return sold.quantity > 0 ? sold.total * keptUnits(row, line) / sold.quantity : 0.0;
     }
     const Row *goodsRow(const QString &bill) const { return m_ledger.row(bill); }
+    // The points the customer kept of a row: a partial refund took the
+    // bill's back from its balance (counted on the goods row).
+    int keptPoints(const Row &row) const
+    {
+        const RefundFact *refund = m_refund.value(row.bill);
+        return row.pointsEarned - (refund && !refund->full && row.id == row.bill ? refund->pointsBack : 0);
+    }
 
 private:
     const Day &m_day;
@@ -267,7 +274,7 @@ AccountDay accountDay(const AccountBook &book, const QDateTime &from, const QDat
         }
         if (accountKeptStatus(row.status)) {
             day.rounding += row.rounding;
-            day.pointsEarned += row.pointsEarned;
+            day.pointsEarned += book.keptPoints(row);
         }
         for (int i = 0; i < row.lines.size(); ++i) {
             const SoldLine &line = row.lines.at(i);

@@ -10,16 +10,14 @@
 #include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
 #include "store/sales/cash_entry_store.h"
-#include "store/sales/history_pull_store.h"
 #include "store/sales/refund_store.h"
 #include "store/sales/sales_figures_store.h"
 #include "store/sales/shift_store.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/random_day_second_till.h"
 #include "utils/clock.h"
-#include "utils/iso_time.h"
-#include "utils/json_util.h"
 
 #include <QCoroTask>
 
@@ -440,6 +438,7 @@ bool RandomDayTill::refund(int index)
     const QList<TransactionItem> given = RefundComputation::refundLines(lines, quantities);
     RefundProcessing::Request request { **stored, QStringLiteral("Salah pesan"), QStringLiteral("Ani"), given, total,
         deviceId(), kThisCashier };
+    const int pointsBefore = customerPoints();
     const Result<RefundProcessing::Done> done = tillAwait(processing.run(std::move(request), nullptr));
     if (!done)
         return fail(QStringLiteral("refund of %1 failed: %2").arg(from, done.errorMessage()));
@@ -464,8 +463,16 @@ bool RandomDayTill::refund(int index)
     fact.at = plan.at;
     fact.device = deviceId();
     fact.cashier = kThisCashier;
+    fact.pointsBack = pointsBefore - customerPoints();
     m_ledger.refunds << fact;
     return true;
+}
+
+// The customer's balance, read from outside the till's own code.
+int RandomDayTill::customerPoints()
+{
+    sql::Statement read = database().database()->prepare("SELECT points FROM customers WHERE id = 'rd-cust'");
+    return read.step() == sql::Step::Row ? int(read.int64(0)) : 0;
 }
 
 bool RandomDayTill::cashMove(const CashMove &move)
@@ -479,75 +486,13 @@ bool RandomDayTill::cashMove(const CashMove &move)
     return true;
 }
 
-bool RandomDayTill::pullOther()
+bool RandomDayTill::pullOther(const QTime &at, bool last)
 {
-    QList<RandomDay::Row> rows;
-    const Result<void> written = database().inTransaction([&](sql::Database &db) -> Result<void> {
-        for (const OtherSale &sale : m_day.otherSales) {
-            const RandomDay::Product &product = catalogue().at(sale.product);
-            const double total = product.price * sale.quantity;
-            const bool cash = sale.method == Method::Cash;
-            OrderedJson line = OrderedJson::object();
-            line["productId"] = product.id.toStdString();
-            line["productName"] = product.name.toStdString();
-            line["quantity"] = sale.quantity;
-            line["price"] = product.price;
-            line["total"] = total;
-            line["notes"] = "";
-            OrderedJson payment = OrderedJson::object();
-            payment["method"] = cash ? "cash" : "qris_1";
-            payment["amount"] = cash && sale.tendered > total ? sale.tendered : total;
-            payment["reference"] = "";
-            payment["methodLabel"] = cash ? "Tunai" : "QRIS";
-            HistoryPullStore::SaleRow pulled;
-            pulled.id = sale.id;
-            pulled.orderId = sale.id;
-            pulled.orderNumber = sale.number;
-            pulled.orderType = QStringLiteral("takeaway");
-            pulled.cashierName = kOtherCashier;
-            pulled.items = JsonUtil::dumpString(OrderedJson::array({ line }));
-            pulled.payments = JsonUtil::dumpString(OrderedJson::array({ payment }));
-            pulled.subtotal = total;
-            pulled.grandTotal = total;
-            pulled.status = QStringLiteral("completed");
-            pulled.deviceId = kOtherDevice;
-            pulled.createdAt = IsoTime::toLocalIso(sale.at);
-            const Result<bool> inserted = HistoryPullStore::insertSale(db, pulled);
-            if (!inserted)
-                return inserted.error();
-            RandomDay::Row kept;
-            kept.id = sale.id;
-            kept.bill = sale.id;
-            kept.device = kOtherDevice;
-            kept.cashier = kOtherCashier;
-            kept.orderType = pulled.orderType;
-            kept.createdAt = sale.at;
-            kept.status = pulled.status;
-            kept.payments << Settled { cash ? QStringLiteral("cash") : QStringLiteral("qris"),
-                cash ? QStringLiteral("Tunai") : QStringLiteral("QRIS"), total };
-            kept.lines << SoldLine { product.name, sale.quantity, product.price, total, {} };
-            rows << kept;
-        }
-        for (qsizetype i = 0; i < m_day.otherMoves.size(); ++i) {
-            const CashMove &move = m_day.otherMoves.at(i);
-            HistoryPullStore::CashEntryRow entry;
-            entry.id = QStringLiteral("srv_%1").arg(900 + i);
-            entry.type = move.type;
-            entry.amount = move.amount;
-            entry.notes = move.notes;
-            entry.cashierName = kOtherCashier;
-            entry.createdAt = IsoTime::toLocalIso(move.at);
-            const Result<bool> replaced = HistoryPullStore::replaceCashEntry(db, entry);
-            if (!replaced)
-                return replaced.error();
-        }
-        return {};
-    });
-    if (!written)
-        return fail(QStringLiteral("the other till's rows not pulled: ") + written.errorMessage());
-    m_ledger.rows << rows;
-    for (const CashMove &move : m_day.otherMoves)
-        m_ledger.entries << Entry { move.type, move.amount, move.notes, move.at, QString(), kOtherCashier };
+    const QDateTime when(m_day.date, at, Qt::LocalTime);
+    if (last)
+        return RandomDaySecondTill::arrive(m_rig, m_day, when, &m_ledger);
+    if (!RandomDaySecondTill::arrive(m_rig, m_day, when, nullptr))
+        return fail(QStringLiteral("the second till's rows not pulled at ") + at.toString(QStringLiteral("HH:mm")));
     return true;
 }
 
@@ -574,8 +519,15 @@ bool RandomDayTill::write()
         steps.append({ m_day.refunds.at(i).at, [this, i] { return refund(i); } });
     for (const CashMove &move : m_day.moves)
         steps.append({ move.at, [this, move] { return cashMove(move); } });
-    if (!m_day.otherSales.isEmpty() || !m_day.otherMoves.isEmpty())
-        steps.append({ QDateTime(m_day.date, QTime(21, 30), Qt::LocalTime), [this] { return pullOther(); } });
+    // Once at midday, as a till's first pull after it starts, and once late.
+    if (m_day.kinds & OtherTill) {
+        steps.append({ QDateTime(m_day.date, QTime(13, 0), Qt::LocalTime), [this] {
+                          return pullOther({ 13, 0 }, false);
+                      } });
+        steps.append({ QDateTime(m_day.date, QTime(21, 30), Qt::LocalTime), [this] {
+                          return pullOther({ 21, 30 }, true);
+                      } });
+    }
     std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.at < b.at; });
     bool all = true;
     for (const Step &step : std::as_const(steps))

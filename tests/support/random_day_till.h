@@ -24,7 +24,8 @@ class ShiftStore;
 // through the part payment and the order holding the rest, splits by product
 // through SplitProductFlow), voids through HeldOrderVoid, refunds through
 // RefundProcessing as the refund dialog starts it, cash in and out through
-// CashDrawer, and the other till's rows through the history pull's store.
+// CashDrawer, and the other till's rows through the history pulls as the
+// cloud answers them (RandomDaySecondTill).
 class RandomDayTill
 {
 public:
@@ -71,7 +72,10 @@ private:
     bool voidSale(int index);
     bool refund(int index);
     bool cashMove(const RandomDay::CashMove &move);
-    bool pullOther();
+    int customerPoints();
+    // The history pulls at `at` on the day; the last one records the
+    // second till's day.
+    bool pullOther(const QTime &at, bool last);
     bool fail(const QString &what);
 
     const RandomDay::Day m_day;

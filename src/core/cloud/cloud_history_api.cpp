@@ -5,6 +5,7 @@
 #include "config/preferences.h"
 #include "store/database/local_database.h"
 #include "store/sales/history_pull_store.h"
+#include "store/sales/refund_entry_notes.h"
 #include "store/sales/stock_helper.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
@@ -161,6 +162,22 @@ Result<ConvertedLine> convertLine(sql::Database &db, const OrderedJson &line, co
     return converted;
 }
 
+// A number the cloud may send as text ("20000.00"); none when absent or
+// not a number, so a damaged value never reads as 0.
+std::optional<double> historyOptionalNumber(const OrderedJson &record, const char *key)
+{
+    const OrderedJson *value = CloudValue::member(record, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number())
+        return value->get<double>();
+    if (!value->is_string())
+        return std::nullopt;
+    bool ok = false;
+    const double number = QString::fromStdString(value->get<std::string>()).trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
 OrderedJson convertPayment(const OrderedJson &payment)
 {
     OrderedJson json = OrderedJson::object();
@@ -169,6 +186,13 @@ OrderedJson convertPayment(const OrderedJson &payment)
     json["reference"] = historyText(payment, { "reference" }, QStringLiteral("")).toStdString();
     json["methodLabel"]
         = historyText(payment, { "method_label", "methodLabel", "method" }, QStringLiteral("")).toStdString();
+    // The amount is what was tendered: a cash part paid with a larger note
+    // settled only what it applied, the rest went back as change. Tills
+    // that predate the two keys send neither.
+    for (const char *key : { "applied_amount", "change_amount" }) {
+        if (const std::optional<double> value = historyOptionalNumber(payment, key))
+            json[key] = *value;
+    }
     return json;
 }
 
@@ -214,19 +238,75 @@ Result<void> writeShift(sql::Database &db, const OrderedJson &record)
     return keptUnlessUnsent(HistoryPullStore::replaceShift(db, shift), "shift", shift.id);
 }
 
+// The lines a refund gave back, as the refund stores them: a list, or the
+// text of one.
+std::optional<QString> refundedLines(const OrderedJson &record)
+{
+    const OrderedJson *lines = CloudValue::member(record, "refund_items");
+    if (!lines)
+        return std::nullopt;
+    if (lines->is_array())
+        return JsonUtil::dumpString(*lines);
+    if (!lines->is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(lines->get<std::string>());
+    const Result<OrderedJson> parsed = JsonUtil::parse(text);
+    return parsed && parsed->is_array() ? std::optional<QString>(text) : std::nullopt;
+}
+
+// The sale a refund's entry gives back: the one the cloud names (by its
+// sync id or id here), else the refunded sale its notes number. Every
+// figure nets a refund from the sale its entry names.
+Result<std::optional<QString>> refundedSaleOf(
+    sql::Database &db, const OrderedJson &record, const HistoryPullStore::CashEntryRow &entry)
+{
+    if (entry.type != QLatin1String("refund") && entry.type != QLatin1String("out"))
+        return std::optional<QString>();
+    const QString named = historyText(record, { "sale_id" }, QStringLiteral(""));
+    if (!named.isEmpty()) {
+        Result<std::optional<HistoryPullStore::LocalSale>> local = HistoryPullStore::findSale(db, named);
+        if (!local)
+            return local.error();
+        return std::optional<QString>(*local ? (*local)->id : named);
+    }
+    const std::optional<QString> number = RefundEntryNotes::refundNumber(entry.type, entry.notes);
+    if (!number)
+        return std::optional<QString>();
+    return HistoryPullStore::refundedSaleNumbered(db, *number, entry.createdAt);
+}
+
 Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
 {
+    // The till that wrote an entry keys it by its sync id, as the sales
+    // pull keys sales: this till's own entry comes back as itself.
     const QString serverId = historyText(record, { "id" }, QStringLiteral(""));
-    if (serverId.isEmpty())
+    const QString syncId = historyText(record, { "sync_id" }, QStringLiteral(""));
+    if (serverId.isEmpty() && syncId.isEmpty())
         return Error { QStringLiteral("entry without id") };
     HistoryPullStore::CashEntryRow entry;
-    entry.id = localIdOfServer(serverId);
+    entry.id = syncId.isEmpty() ? localIdOfServer(serverId) : syncId;
+    if (!syncId.isEmpty() && !serverId.isEmpty())
+        entry.cloudId = localIdOfServer(serverId);
     entry.type = historyText(record, { "type" }, QStringLiteral("in"));
     entry.amount = CloudValue::lenientNumber(record, "amount");
     entry.notes = historyText(record, { "notes" }, QStringLiteral(""));
     entry.cashierName = historyText(record, { "cashier_name", "cashierName" }, QStringLiteral(""));
     entry.createdAt = historyText(record, { "created_at", "createdAt" }, IsoTime::nowLocalIso());
+    Result<std::optional<QString>> sale = refundedSaleOf(db, record, entry);
+    if (!sale)
+        return sale.error();
+    entry.saleId = *sale;
+    if (entry.saleId)
+        entry.refundItems = refundedLines(record);
     return keptUnlessUnsent(HistoryPullStore::replaceCashEntry(db, entry), "cash entry", entry.id);
+}
+
+// A paid sale the cloud now lists as given back; a refund is never undone,
+// and a refund's own till already stored it so.
+bool refundedSince(const QString &stored, const QString &cloud)
+{
+    const bool paid = stored == QLatin1String("completed") || stored == QLatin1String("partial");
+    return paid && (cloud == QLatin1String("refunded") || cloud == QLatin1String("partial_refund"));
 }
 
 QString whatFailed(const std::exception &failure)
@@ -404,6 +484,17 @@ Result<int> CloudHistoryApi::applySale(sql::Database &db, const OrderedJson &sal
             if (Result<void> settled = HistoryPullStore::settleSale(db, row.id, status); !settled)
                 return settled.error();
             QIV_DEBUG("API") << "syncTx " + key + " status updated: unpaid → " + status;
+            ++count;
+        } else if (refundedSince(row.status, status)) {
+            // Refunded on another till after this one stored it: every
+            // figure reads the refund from the status and its entries,
+            // which name the sale by the refund's number.
+            if (Result<void> taken = HistoryPullStore::takeRefund(db, row.id, status,
+                    historyText(sale, { "order_number" }, QStringLiteral("")), CloudValue::text(sale, "void_reason"),
+                    CloudValue::text(sale, "void_approved_by"));
+                !taken)
+                return taken.error();
+            QIV_DEBUG("API") << "syncTx " + key + " status updated: " + row.status + " → " + status;
             ++count;
         }
         // A sale stored here with its lines is this till's own record.

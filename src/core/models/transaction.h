@@ -71,6 +71,9 @@ public:
     // refund; refundedAmount is then each row's share of it.
     int recordedRefunds = 0;
     double recordedRefundTotal = 0;
+    // The points a partial refund took back from what this row earned, as
+    // the refund took them from the customer (filled with refundedAmount).
+    int pointsTakenBack = 0;
     // The stored texts of createdAt and paidAt, kept only when they carry
     // microseconds that QDateTime cannot hold, so that writing the sale again
     // keeps them (IsoTime::keepMicroseconds).

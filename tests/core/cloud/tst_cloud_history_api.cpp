@@ -2,6 +2,7 @@
 #include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "models/shift_record.h"
+#include "services/reports/local_report_service.h"
 #include "store/database/local_database.h"
 #include "store/sales/shift_store.h"
 #include "store/sql/database.h"
@@ -69,6 +70,17 @@ QByteArray page(const QList<QByteArray> &sales, int lastPage)
     for (qsizetype i = 0; i < sales.size(); ++i)
         body += (i ? "," : "") + sales.at(i);
     return body + "], \"last_page\": " + QByteArray::number(lastPage) + "}";
+}
+
+QVariantMap historyReport(QCoro::Task<LocalReportService::Outcome> task)
+{
+    std::optional<LocalReportService::Outcome> out;
+    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
+    if (!*out) {
+        qWarning() << out->errorMessage();
+        return {};
+    }
+    return **out;
 }
 
 } // namespace
@@ -259,6 +271,190 @@ private Q_SLOTS:
 
         till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(500, "{}"));
         QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 0);
+    }
+
+    // A sale stored here whole and refunded on another till since: its
+    // status and "R-" number come from the cloud, so its refund's entries
+    // find it and every figure takes the refund off. Its lines stay.
+    void refundedElsewhereAfterThePull_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("cloud");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("partly refunded") << "completed"
+                                         << "partial_refund" << 1 << "partial_refund|R-B-001|REFUND: Salah";
+        QTest::newRow("a part of a bill refunded") << "partial"
+                                                   << "refunded" << 1 << "refunded|R-B-001|REFUND: Salah";
+        QTest::newRow("already refunded here") << "partial_refund"
+                                               << "partial_refund" << 0 << "partial_refund|B-001|<null>";
+        QTest::newRow("still paid") << "completed"
+                                    << "completed" << 0 << "completed|B-001|<null>";
+        QTest::newRow("voided stays voided") << "voided"
+                                             << "refunded" << 0 << "voided|B-001|<null>";
+    }
+    void refundedElsewhereAfterThePull()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, cloud);
+        QFETCH(QString, stored);
+        HistoryTill till;
+        till.exec("INSERT INTO transactions (id, orderId, orderNumber, items, status, createdAt, sync_id, sync_status) "
+                  "VALUES ('b-1', 'o-1', 'B-001', '[{\"productId\":\"15\",\"quantity\":2}]', '"
+            + local.toUtf8() + "', '2026-03-05T10:00:00', 'b-1', 'synced')");
+        till.answerPage(page({ QStringLiteral(R"({"sync_id": "b-1", "order_number": "%1", "status": "%2",
+            "void_reason": "REFUND: Salah", "items": [{"product_id": 15, "quantity": 2}]})")
+                                     .arg(cloud == QLatin1String("completed") ? "B-001" : "R-B-001", cloud)
+                                     .toUtf8() },
+            1));
+        QTEST(till.pullSales(), "count");
+        QCOMPARE(till.rows("SELECT status, orderNumber, voidReason FROM transactions"), QStringList { stored });
+        QCOMPARE(till.rows("SELECT items FROM transactions"), QStringList { R"([{"productId":"15","quantity":2}])" });
+    }
+
+    // The till that wrote a cash entry keys it by its sync id, as sales are
+    // keyed: this till's own entry coming back with the cloud's id beside
+    // it stays one row with what only this till knows (its till), and a
+    // copy an earlier pull stored under the cloud's id goes. Each pull runs
+    // twice: a second one changes nothing.
+    void cashEntriesKeyOnTheTillsSyncId_data()
+    {
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QStringList>("stored");
+        const QByteArray own = "('CASH-1', 'in', 25000, 'Modal', '2026-03-05T08:00:00', 'CASH-1', 'synced', 'DEV1')";
+        const QByteArray copy = "('srv_57', 'in', 25000, 'Modal', '2026-03-05T08:00:00', NULL, 'synced', NULL)";
+        const QByteArray back = R"({"id": 57, "sync_id": "CASH-1", "type": "in", "amount": "25000.00",
+            "notes": "Modal", "created_at": "2026-03-05T08:00:00"})";
+        QTest::newRow("this till's own entry") << own << back << QStringList { "CASH-1|in|25000.0|DEV1" };
+        QTest::newRow("a copy under the cloud's id goes")
+            << own + ", " + copy << back << QStringList { "CASH-1|in|25000.0|DEV1" };
+        QTest::newRow("stored under the cloud's id before")
+            << copy << back << QStringList { "srv_57|in|25000.0|<null>" };
+        QTest::newRow("another till's entry") << QByteArray() << QByteArray(R"({"id": 58, "sync_id": "CASH-B9",
+            "type": "out", "amount": 8000, "notes": "Gas"})")
+                                              << QStringList { "CASH-B9|out|8000.0|<null>" };
+        QTest::newRow("no sync id") << QByteArray() << QByteArray(R"({"id": 7, "type": "out", "amount": 8000})")
+                                    << QStringList { "srv_7|out|8000.0|<null>" };
+    }
+    void cashEntriesKeyOnTheTillsSyncId()
+    {
+        QFETCH(QByteArray, local);
+        QFETCH(QByteArray, entry);
+        HistoryTill till;
+        if (!local.isEmpty())
+            till.exec("INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sync_id, sync_status, "
+                      "device_id) VALUES "
+                + local);
+        till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(200, "{\"data\": [" + entry + "]}"));
+        for (int pull = 0; pull < 2; ++pull) {
+            QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 1);
+            QTEST(till.rows("SELECT id, type, amount, device_id FROM cash_register_entries ORDER BY id"), "stored");
+        }
+    }
+
+    // Every figure nets a refund from the sale its "refund" entry names: a
+    // pulled refund's entries name the sale the cloud gives, else the
+    // refunded sale their notes number (of two alike, the later one paid
+    // by then), and keep the lines given back when the cloud sends them.
+    void pulledRefundEntriesNameTheirSale_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("stored"); // sale_id|refund_items
+        const QString lines = R"([{"productName":"Kopi","quantity":1.0}])";
+        QTest::newRow("refund notes") << QByteArray(R"({"id": 1, "type": "refund", "amount": 17500, "notes":
+            "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai",
+            "created_at": "2026-03-05T11:00:00"})")
+                                      << "b-1|<null>";
+        QTest::newRow("cash out notes") << QByteArray(R"({"id": 1, "type": "out", "amount": 17500,
+            "notes": "Pengeluaran Kas – Refund R-B-001", "created_at": "2026-03-05T11:00:00"})")
+                                        << "b-1|<null>";
+        QTest::newRow("the older sale of that number") << QByteArray(R"({"id": 1, "type": "refund", "notes":
+            "REFUND: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai",
+            "created_at": "2026-02-02T09:00:00"})") << "b-old|<null>";
+        QTest::newRow("the cloud's sale, by its sync id")
+            << QByteArray(R"({"id": 1, "type": "refund", "notes": "x", "sale_id": "sync-x",
+            "refund_items": [{"productName": "Kopi", "quantity": 1.0}]})")
+            << "loc-x|" + lines;
+        // The inner quotes as ' here, escaped below: a raw string holding \" stops moc.
+        QTest::newRow("lines as text") << QByteArray(R"({"id": 1, "type": "refund", "notes": "x", "sale_id": "b-1",
+            "refund_items": "[{'productName':'Kopi','quantity':1.0}]"})")
+                                              .replace('\'', "\\\"")
+                                       << "b-1|" + lines;
+        QTest::newRow("lines that are no list") << QByteArray(R"({"id": 1, "type": "refund", "notes": "x",
+            "sale_id": "b-1", "refund_items": "Kopi"})")
+                                                << "b-1|<null>";
+        QTest::newRow("a sale not stored here")
+            << QByteArray(R"({"id": 1, "type": "refund", "notes": "x", "sale_id": 991})") << "991|<null>";
+        QTest::newRow("a plain cash out")
+            << QByteArray(R"({"id": 1, "type": "out", "notes": "Beli gas"})") << "<null>|<null>";
+        QTest::newRow("cash in names no sale")
+            << QByteArray(R"({"id": 1, "type": "in", "notes": "x", "sale_id": "b-1"})") << "<null>|<null>";
+    }
+    void pulledRefundEntriesNameTheirSale()
+    {
+        QFETCH(QByteArray, entry);
+        HistoryTill till;
+        till.exec("INSERT INTO transactions (id, orderId, orderNumber, items, status, createdAt, sync_id, "
+                  "sync_status) VALUES "
+                  "('b-1', 'o-1', 'R-B-001', '[]', 'partial_refund', '2026-03-05T10:00:00', 'b-1', 'synced'), "
+                  "('b-old', 'o-2', 'R-B-001', '[]', 'refunded', '2026-02-01T10:00:00', 'b-old', 'synced'), "
+                  "('b-2', 'o-3', 'R-B-001', '[]', 'partial_refund', '2026-03-06T10:00:00', 'b-2', 'synced'), "
+                  "('loc-x', 'o-4', 'A-9', '[]', 'completed', '2026-03-05T10:00:00', 'sync-x', 'synced')");
+        till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(200, "{\"data\": [" + entry + "]}"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 1);
+        QFETCH(QString, stored);
+        QCOMPARE(till.rows("SELECT sale_id, refund_items FROM cash_register_entries"), QStringList { stored });
+    }
+
+    // Another till's rows as the cloud returns them: its partial refund
+    // comes off its sale, and a part paid in cash with change counts what
+    // it applied, not the note tendered.
+    //   B-001 35,000 cash, 17,500 given back: 17,500 kept.
+    //   B-002 35,000: this part 20,000 paid with 50,000 cash, the rest
+    //   15,000 QRIS: 35,000 kept, 20,000 of it cash.
+    void anotherTillsRowsCountWhatTheyKept()
+    {
+        HistoryTill till;
+        till.answerPage(page({ QByteArray(R"({"sync_id": "b-1", "order_number": "R-B-001",
+                "status": "partial_refund", "grand_total": 35000, "device_id": "DEV2",
+                "created_at": "2026-03-05T10:00:00",
+                "items": [{"product_id": "p-kopi", "product_name": "Kopi", "quantity": 2, "unit_price": 17500,
+                    "total": 35000}],
+                "payments": [{"method": "cash", "amount": 35000, "applied_amount": 35000, "change_amount": 0}]})"),
+                                 QByteArray(R"({"sync_id": "b-2", "order_number": "B-002", "status": "partial",
+                "grand_total": 35000, "device_id": "DEV2", "created_at": "2026-03-05T12:00:00",
+                "items": [{"product_id": "p-kopi", "product_name": "Kopi", "quantity": 2, "unit_price": 17500,
+                    "total": 35000}],
+                "payments": [{"method": "cash", "amount": 50000, "applied_amount": "20000.00",
+                    "change_amount": 30000}]})"),
+                                 QByteArray(R"({"sync_id": "b-3", "order_number": "B-002-S2", "status": "completed",
+                "grand_total": 15000, "device_id": "DEV2", "created_at": "2026-03-05T12:05:00",
+                "items": [{"product_id": "split-sisa-b-2", "product_name": "Sisa Pembayaran", "quantity": 1,
+                    "unit_price": 15000, "total": 15000}],
+                "payments": [{"method": "qris_1", "amount": 15000, "applied_amount": 15000, "change_amount": 0,
+                    "method_label": "QRIS"}]})") },
+            1));
+        QCOMPARE(till.pullSales(), 3);
+        QCOMPARE(till.rows("SELECT payments FROM transactions WHERE id = 'b-2'"),
+            QStringList { R"([{"method":"cash","amount":50000.0,"reference":"","methodLabel":"cash",)"
+                          R"("applied_amount":20000.0,"change_amount":30000.0}])" });
+        till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(200, R"({"data": [
+            {"id": 1, "sync_id": "REF-9", "type": "refund", "amount": 17500, "created_at": "2026-03-05T11:00:00",
+             "notes": "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai"},
+            {"id": 2, "sync_id": "REFCASH-9", "type": "out", "amount": 17500, "created_at": "2026-03-05T11:00:00",
+             "notes": "Pengeluaran Kas – Refund R-B-001"}]})"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 2);
+
+        const LocalReportService reports(till.fixture.database().filePath());
+        const QDate day(2026, 3, 5);
+        const QVariantMap kpi = historyReport(reports.summary(day, day)).value("kpi").toMap();
+        QCOMPARE(kpi.value("revenue").toDouble(), 52500.0);
+        QCOMPARE(kpi.value("total_cash").toDouble(), 37500.0);
+        QCOMPARE(kpi.value("total_non_cash").toDouble(), 15000.0);
+        const QVariantMap refunds = historyReport(reports.voidRefund(day, day));
+        QCOMPARE(refunds.value("refund_count").toInt(), 1);
+        QCOMPARE(refunds.value("refund_total").toDouble(), 17500.0);
     }
 
     // A shift listed without an end is still open: it keeps no end, so the

@@ -525,11 +525,13 @@ QVariantMap ReportComputations::points(const SaleWalk &completed, int64_t active
     completed.each([&](const Transaction &sale) {
         const QString customer = sale.customerName.value_or(QStringLiteral("Pelanggan"));
         const QString time = isoText(saleTime(sale));
-        if (sale.pointsEarned > 0) {
-            earned += sale.pointsEarned;
+        // What the customer kept: a partial refund took back its share.
+        const int kept = std::max(0, sale.pointsEarned - sale.pointsTakenBack);
+        if (kept > 0) {
+            earned += kept;
             rows.append({ { QStringLiteral("customer_name"), customer },
-                { QStringLiteral("type"), QStringLiteral("Diperoleh") },
-                { QStringLiteral("points"), sale.pointsEarned }, { QStringLiteral("created_at"), time } });
+                { QStringLiteral("type"), QStringLiteral("Diperoleh") }, { QStringLiteral("points"), kept },
+                { QStringLiteral("created_at"), time } });
         }
         if (sale.pointsRedeemed > 0) {
             redeemed += sale.pointsRedeemed;

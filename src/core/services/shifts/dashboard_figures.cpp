@@ -174,8 +174,12 @@ QList<DashboardTopProduct> TodayTally::topProducts() const
     std::stable_sort(
         ranked.begin(), ranked.end(), [](const ProductSum &a, const ProductSum &b) { return a.qty > b.qty; });
     QList<DashboardTopProduct> top;
-    for (const ProductSum &p : ranked.first(std::min<qsizetype>(5, ranked.size())))
+    for (const ProductSum &p : std::as_const(ranked)) {
+        // A product every unit of which was given back sold nothing.
+        if (p.qty <= 0 || top.size() == 5)
+            break;
         top.append({ p.name, plateEmoji(), p.qty, p.revenue });
+    }
     return top;
 }
 

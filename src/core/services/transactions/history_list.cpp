@@ -64,11 +64,16 @@ SaleTally tallyOf(const Transaction &sale)
             { PaymentSplit::historyListClass(sale.paymentMethodType, sale.payments.at(i).method), shares[i] });
         classed += shares[i];
     }
-    // Kept money no payment accounts for (a sale without payments, or
-    // with payments of nothing) goes to the sale's own class.
+    // Kept money no payment accounts for goes to the sale's own class, or,
+    // where payments of no amount (as older tills stored them) still say
+    // how it was paid, to its first payment's: a cash payment is cash
+    // whatever the sale's type, an EDC payment no "Lainnya".
     const double unclassed = kept - classed;
-    if (unclassed > 0.005)
-        tally.kept.append({ PaymentSplit::historyListClass(sale.paymentMethodType, std::nullopt), unclassed });
+    if (unclassed > 0.005) {
+        const std::optional<QString> method
+            = sale.payments.isEmpty() ? std::nullopt : std::optional<QString>(sale.payments.first().method);
+        tally.kept.append({ PaymentSplit::historyListClass(sale.paymentMethodType, method), unclassed });
+    }
     return tally;
 }
 

@@ -1,6 +1,7 @@
 #include "store/database/database_migrations.h"
 
 #include "store/database/database_schema.h"
+#include "store/sales/refund_entry_notes.h"
 #include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -9,7 +10,6 @@
 #include "utils/log.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <initializer_list>
 #include <utility>
@@ -765,21 +765,16 @@ Result<void> nameTheSalesOfOldRefunds(Database &db)
     const auto sales = refundedSalesByNumber(db);
     if (!sales)
         return sales.error();
-    // The notes as the refund writes them: "REFUND: R-12 | Alasan: …" (" PARSIAL"
-    // after "REFUND" when partial) and "Pengeluaran Kas – Refund R-12".
-    const QRegularExpression refundNotes(QStringLiteral("^REFUND(?: PARSIAL)?: (R-.+?) \\| Alasan: "));
-    const QRegularExpression cashNotes(QStringLiteral("^Pengeluaran Kas – Refund (R-.+)$"));
     sql::Statement entries = db.prepare("SELECT id, type, notes, createdAt FROM cash_register_entries "
                                         "WHERE sale_id IS NULL AND type IN ('refund', 'out')");
     QList<std::pair<QString, QString>> named;
     sql::Step step = entries.step();
     for (; step == sql::Step::Row; step = entries.step()) {
-        const QString notes = entries.optText(2).value_or(QString());
-        const QRegularExpressionMatch match
-            = (entries.text(1) == QLatin1String("refund") ? refundNotes : cashNotes).match(notes);
-        if (!match.hasMatch())
+        const std::optional<QString> number
+            = RefundEntryNotes::refundNumber(entries.text(1), entries.optText(2).value_or(QString()));
+        if (!number)
             continue;
-        const QList<RefundedSale> candidates = sales->value(match.captured(1));
+        const QList<RefundedSale> candidates = sales->value(*number);
         if (candidates.isEmpty())
             continue;
         const QString madeAt = entries.optText(3).value_or(QString());

@@ -47,6 +47,16 @@ Result<void> HistoryPullStore::settleSale(sql::Database &db, const QString &loca
         .exec();
 }
 
+Result<void> HistoryPullStore::takeRefund(sql::Database &db, const QString &localId, const QString &status,
+    const QString &orderNumber, const QVariant &voidReason, const QVariant &voidApprovedBy)
+{
+    return db
+        .prepare("UPDATE transactions SET status = ?, orderNumber = coalesce(nullif(?, ''), orderNumber), "
+                 "voidReason = ?, voidApprovedBy = ?, sync_status = 'synced', synced = 1 WHERE id = ?")
+        .bindAll(status, orderNumber, voidReason, voidApprovedBy, localId)
+        .exec();
+}
+
 Result<void> HistoryPullStore::fillSale(
     sql::Database &db, const QString &localId, const QString &items, const QString &payments, const QString &status)
 {
@@ -111,20 +121,91 @@ Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &s
         });
 }
 
+namespace {
+
+struct LocalCashEntry
+{
+    QString id;
+    bool synced = false;
+};
+
+Result<std::optional<LocalCashEntry>> localCashEntry(sql::Database &db, const char *sql, const QString &key)
+{
+    sql::Statement query = db.prepare(sql);
+    query.bindAll(key);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Done)
+        return std::optional<LocalCashEntry>();
+    return std::optional<LocalCashEntry>(LocalCashEntry { query.text(0), query.text(1) == QLatin1String("synced") });
+}
+
+} // namespace
+
 Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
 {
-    return writeUnlessUnsent(db,
-        "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id, [&] {
-            // An update in place keeps what only this till knows of its own
-            // entries (the till, the refunded sale and lines).
-            return db
-                .prepare("INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
-                         "sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced') ON CONFLICT(id) DO UPDATE SET "
-                         "type = excluded.type, amount = excluded.amount, notes = excluded.notes, "
-                         "cashierName = excluded.cashierName, createdAt = excluded.createdAt, sync_status = 'synced'")
-                .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
-                .exec();
-        });
+    Result<std::optional<LocalCashEntry>> own = localCashEntry(db,
+        "SELECT id, coalesce(sync_status, '') FROM cash_register_entries WHERE sync_id = ?1 OR id = ?1 "
+        "ORDER BY id = ?1 DESC LIMIT 1",
+        entry.id);
+    if (!own)
+        return own.error();
+    std::optional<LocalCashEntry> earlier;
+    if (entry.cloudId && *entry.cloudId != entry.id) {
+        Result<std::optional<LocalCashEntry>> stored = localCashEntry(
+            db, "SELECT id, coalesce(sync_status, '') FROM cash_register_entries WHERE id = ?", *entry.cloudId);
+        if (!stored)
+            return stored.error();
+        earlier = *stored;
+    }
+    const std::optional<LocalCashEntry> local = *own ? *own : earlier;
+    if (local && !local->synced)
+        return false;
+    if (*own && earlier && earlier->synced) {
+        // The same entry twice: once as this till wrote it, once as the
+        // cloud's id brought it back before the pull knew the sync id.
+        if (Result<void> gone
+            = db.prepare("DELETE FROM cash_register_entries WHERE id = ?").bindAll(earlier->id).exec();
+            !gone)
+            return gone.error();
+    }
+    const QVariant saleId = entry.saleId ? QVariant(*entry.saleId) : QVariant();
+    const QVariant refundItems = entry.refundItems ? QVariant(*entry.refundItems) : QVariant();
+    Result<void> written = local
+        // An update in place keeps what only this till knows of its own
+        // entries (the till, the refunded sale and lines).
+        ? db.prepare(
+                "UPDATE cash_register_entries SET type = ?, amount = ?, notes = ?, cashierName = ?, createdAt = ?, "
+                "sync_status = 'synced', sale_id = coalesce(?, sale_id), "
+                "refund_items = coalesce(?, refund_items) WHERE id = ?")
+              .bindAll(entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt, saleId, refundItems,
+                  local->id)
+              .exec()
+        : db.prepare("INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
+                     "sync_status, sale_id, refund_items) VALUES (?, ?, ?, ?, ?, ?, 'synced', ?, ?)")
+              .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt, saleId,
+                  refundItems)
+              .exec();
+    if (!written)
+        return written.error();
+    return true;
+}
+
+Result<std::optional<QString>> HistoryPullStore::refundedSaleNumbered(
+    sql::Database &db, const QString &refundNumber, const QString &madeAt)
+{
+    sql::Statement query
+        = db.prepare("SELECT id FROM (SELECT id, COALESCE(paidAt, createdAt) AS paid FROM transactions "
+                     "WHERE status IN ('refunded', 'partial_refund') AND orderNumber = ?1) "
+                     "ORDER BY paid <= ?2 DESC, CASE WHEN paid <= ?2 THEN paid END DESC, paid, id DESC LIMIT 1");
+    query.bindAll(refundNumber, madeAt);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Done)
+        return std::optional<QString>();
+    return std::optional<QString>(query.text(0));
 }
 
 Result<bool> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)

@@ -84,12 +84,21 @@ public:
 
     struct CashEntryRow
     {
+        // The entry's key: the sync id of the till that wrote it, else the
+        // cloud's id as a local one.
         QString id;
         QString type;
         double amount = 0;
         QString notes;
         QString cashierName;
         QString createdAt;
+        // The cloud's id as a local one, where the key is the sync id: an
+        // earlier pull may have stored the entry under it.
+        std::optional<QString> cloudId;
+        // The refunded sale and the lines given back, when known; none
+        // keeps what the local row holds.
+        std::optional<QString> saleId;
+        std::optional<QString> refundItems;
     };
 
     struct AttendanceRow
@@ -111,6 +120,10 @@ public:
     static Result<std::optional<LocalSale>> findSale(sql::Database &db, const QString &key);
     // An unpaid sale the cloud reports finished: the new status, marked synced.
     static Result<void> settleSale(sql::Database &db, const QString &localId, const QString &status);
+    // A paid sale another till refunded since it was stored here: the
+    // refund's status, its "R-" number (kept when empty) and its reason.
+    static Result<void> takeRefund(sql::Database &db, const QString &localId, const QString &status,
+        const QString &orderNumber, const QVariant &voidReason, const QVariant &voidApprovedBy);
     // A stored sale without lines gets the cloud's lines, payments and status.
     static Result<void> fillSale(sql::Database &db, const QString &localId, const QString &items,
         const QString &payments, const QString &status);
@@ -124,7 +137,15 @@ public:
     // with nothing written, while the local row waits for its upload (any
     // sync status but "synced"): the cloud's copy of it is older.
     static Result<bool> replaceShift(sql::Database &db, const ShiftRow &shift);
+    // The local row is the one whose sync id or id is the entry's key (this
+    // till's own entry coming back), else the one stored under the cloud's
+    // id; a copy left under the cloud's id beside the till's own row goes.
     static Result<bool> replaceCashEntry(sql::Database &db, const CashEntryRow &entry);
+    // The refunded sale numbered `refundNumber` ("R-12") an entry made at
+    // `madeAt` gives back: of two with that number the later one paid by
+    // then, else the first.
+    static Result<std::optional<QString>> refundedSaleNumbered(
+        sql::Database &db, const QString &refundNumber, const QString &madeAt);
     static Result<bool> replaceAttendance(sql::Database &db, const AttendanceRow &row);
     // Removes the outlet's cloud rows ("srv_" ids) whose ids are not kept;
     // answers how many went.

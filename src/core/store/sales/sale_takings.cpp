@@ -7,6 +7,7 @@
 #include "utils/json_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -38,15 +39,18 @@ struct BillRow
 {
     QString id;
     double settled = 0;
+    double grandTotal = 0;
+    int pointsEarned = 0;
 };
 
 // What one stored row settled, read as every reader of takings reads it.
 BillRow takingsRowOf(const sql::Statement &read)
 {
-    Transaction row(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, read.optReal(1).value_or(0),
+    const double grandTotal = read.optReal(1).value_or(0);
+    Transaction row(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, grandTotal,
         TransactionJson::decodePayments(read.optText(2), read.text(0)));
     row.status = read.optText(3).value_or(QStringLiteral("completed"));
-    return { read.text(0), SaleTakings::settled(row) };
+    return { read.text(0), SaleTakings::settled(row), grandTotal, int(read.optInt64(4).value_or(0)) };
 }
 
 // The rows of the bill whose goods row is `saleId`, that row first, each
@@ -55,7 +59,8 @@ BillRow takingsRowOf(const sql::Statement &read)
 Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
 {
     QList<BillRow> rows;
-    sql::Statement first = db.prepare("SELECT id, grandTotal, payments, status FROM transactions WHERE id = ?");
+    sql::Statement first
+        = db.prepare("SELECT id, grandTotal, payments, status, pointsEarned FROM transactions WHERE id = ?");
     first.bindAll(saleId);
     const sql::Step found = first.step();
     if (found == sql::Step::Error)
@@ -63,9 +68,10 @@ Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
     if (found == sql::Step::Done)
         return rows;
     rows.append(takingsRowOf(first));
-    sql::Statement later = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status FROM transaction_rest_lines "
-                                      "AS rest CROSS JOIN transactions AS t ON t.id = rest.transactionId "
-                                      "WHERE rest.restOfId = ? ORDER BY t.createdAt, t.id LIMIT 1");
+    sql::Statement later
+        = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status, t.pointsEarned FROM transaction_rest_lines "
+                     "AS rest CROSS JOIN transactions AS t ON t.id = rest.transactionId "
+                     "WHERE rest.restOfId = ? ORDER BY t.createdAt, t.id LIMIT 1");
     for (int part = 0; part < kTakingsMostParts; ++part) {
         later.reset();
         later.bindAll(rows.last().id);
@@ -260,12 +266,30 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
         named.recordedTotal = refund.recordedTotal;
         if (bill->size() < 2 || settledByBill <= 0) {
             named.amount += refund.amount;
+            if (!bill->isEmpty())
+                named.pointsBack = pointsBack(bill->first().pointsEarned, refund.amount, bill->first().grandTotal);
             continue;
         }
-        for (const BillRow &row : *bill)
-            refunds[row.id].amount += refund.amount * row.settled / settledByBill;
+        // The refund took the bill's points back at once; each row gives up
+        // its running share, so the rows add up to what the customer lost.
+        int earned = 0;
+        int taken = 0;
+        for (const BillRow &row : *bill) {
+            Refunded &share = refunds[row.id];
+            share.amount += refund.amount * row.settled / settledByBill;
+            earned += row.pointsEarned;
+            const int upToHere = pointsBack(earned, refund.amount, settledByBill);
+            share.pointsBack += upToHere - taken;
+            taken = upToHere;
+        }
     }
     return refunds;
+}
+
+int pointsBack(int earned, double refunded, double billTotal)
+{
+    const double part = billTotal > 0 ? std::clamp(refunded / billTotal, 0.0, 1.0) : 1.0;
+    return int(std::round(earned * part));
 }
 
 void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
@@ -276,6 +300,7 @@ void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
     sale.refundedAmount = found->amount;
     sale.recordedRefunds = found->recorded;
     sale.recordedRefundTotal = found->recordedTotal;
+    sale.pointsTakenBack = found->pointsBack;
     sale.refundedItems.clear();
     for (qsizetype i = 0; i < found->items.size(); ++i) {
         const TransactionItem &given = found->items.at(i);

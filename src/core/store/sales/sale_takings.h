@@ -90,6 +90,8 @@ struct Refunded
     // The entries naming this row, and all they gave back.
     int recorded = 0;
     double recordedTotal = 0;
+    // The points the refund took back from what this row earned.
+    int pointsBack = 0;
 };
 // The refunds recorded at or after `from` (a stored time text), by sale id:
 // the one function every reader of takings nets refunds through. A refund
@@ -105,8 +107,14 @@ struct Refunded
 //   cash), the rest's row 10,714 (kept 4,286 QRIS); 10,000 kept in all, and
 //   the refund recorded once, 25,000, on the goods row.
 Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from);
+// The points a refund takes back of `earned`, in the part of the bill it
+// gave back (all of it when the bill had no total):
+//   3 points on 35,000, 17,500 given back: 2 (1.5 rounded half away from 0).
+int pointsBack(int earned, double refunded, double billTotal);
+
 // The sale with what its refunds gave back filled in (refundedAmount,
-// refundedItems as copies of the lines given back, recordedRefunds).
+// refundedItems as copies of the lines given back, recordedRefunds,
+// pointsTakenBack).
 void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
 
 // How a count of refunds counts one stored row.

@@ -8,6 +8,7 @@
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
+#include "utils/iso_time.h"
 
 #include <QTest>
 
@@ -241,6 +242,63 @@ private Q_SLOTS:
         const QVariantMap rounding = serviceResult(m_reports->rounding(day, day));
         QCOMPARE(rounding["total"].toDouble(), counted ? 300.0 : 0.0);
         QCOMPARE(rounding["items"].toList().size(), counted ? 1 : 0);
+    }
+
+    // "Diperoleh" counts what each sale's customer kept: a partial refund
+    // took back its share of the bill's points at once (rounded half away
+    // from 0), a full refund all of them. One day of July each.
+    void pointsKeptAfterARefund_data()
+    {
+        QTest::addColumn<int>("dayOfJuly");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("twoParts"); // 20,000 cash, the rest 15,000 QRIS, a point each
+        QTest::addColumn<double>("refunded"); // of 35,000
+        QTest::addColumn<int>("kept");
+        QTest::newRow("half given back") << 1 << "partial_refund" << false << 17500.0 << 1;
+        QTest::newRow("a little given back") << 2 << "partial_refund" << false << 5000.0 << 3;
+        QTest::newRow("given back whole") << 3 << "refunded" << false << 35000.0 << 0;
+        QTest::newRow("bill in two parts, half given back") << 4 << "partial_refund" << true << 17500.0 << 1;
+    }
+    void pointsKeptAfterARefund()
+    {
+        QFETCH(int, dayOfJuly);
+        QFETCH(QString, status);
+        QFETCH(bool, twoParts);
+        QFETCH(double, refunded);
+        QFETCH(int, kept);
+        const QDate day(2026, 7, dayOfJuly);
+        const QDateTime at(day, QTime(12, 0));
+        const QString id = QStringLiteral("K-%1").arg(dayOfJuly);
+        Transaction sale = ReportSalesSeed::plainSale(id, status, at, at, 35000);
+        sale.customerName = QStringLiteral("Member 03");
+        sale.pointsEarned = 3;
+        if (twoParts) {
+            Payment part(QStringLiteral("cash"), 20000);
+            part.appliedAmount = 20000;
+            sale.payments = { part };
+            sale.pointsEarned = 1;
+            Transaction rest = ReportSalesSeed::plainSale(id + QStringLiteral("-R"), status, at, at.addSecs(60), 15000);
+            rest.items = { TransactionItem(
+                QStringLiteral("split-sisa-") + id, QStringLiteral("Sisa Pembayaran"), 1, 15000, 15000) };
+            Payment qris(QStringLiteral("qris_1"), 15000);
+            qris.appliedAmount = 15000;
+            rest.payments = { qris };
+            rest.customerName = sale.customerName;
+            rest.pointsEarned = 1;
+            ReportSalesSeed::insert(db(), rest);
+        }
+        ReportSalesSeed::insert(db(), sale);
+        SeedSql::exec(db(),
+            "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sale_id) "
+            "VALUES (?, 'refund', ?, 'REFUND', ?, ?)",
+            { QStringLiteral("ref-") + id, refunded, IsoTime::toLocalIso(at.addSecs(600)), id });
+
+        const QVariantMap points = serviceResult(m_reports->points(day, day));
+        QCOMPARE(points["summary"].toMap()["total_earned"].toLongLong(), qint64(kept));
+        int listed = 0;
+        for (const QString &row : serviceRows(points, "logs", { "type", "points" }))
+            listed += row.section(QLatin1Char('|'), 1).toInt();
+        QCOMPARE(listed, kept);
     }
 
     // A sale counts on the day it was paid, from 00:00 up to the next 00:00:

@@ -259,6 +259,25 @@ private Q_SLOTS:
         QTEST(out.join(QStringLiteral(" | ")), "expected");
     }
 
+    // A product every unit of which a partial refund gave back sold nothing,
+    // so it is no best seller.
+    void productsGivenBackWholeAreNotListed()
+    {
+        SalesFiguresStore::DayRow row;
+        row.grandTotal = 20000;
+        row.status = QStringLiteral("partial_refund");
+        row.items
+            = R"([{"productName":"Kopi","quantity":1,"price":10000},{"productName":"Teh","quantity":2,"price":5000}])";
+        row.refundedAmount = 10000;
+        row.refundedItems = { TransactionItem(QStringLiteral("p-kopi"), QStringLiteral("Kopi"), 1, 10000, 10000) };
+        DashboardFiguresRules::TodayTally tally;
+        QVERIFY(tally.add(row));
+        QStringList out;
+        for (const DashboardTopProduct &p : tally.topProducts())
+            out << QStringLiteral("%1 x%2").arg(p.name).arg(p.qty);
+        QCOMPARE(out, QStringList { "Teh x2" });
+    }
+
     // The byte readers count each row exactly as the general reader does:
     // every figure of the day and the week, one tricky row at a time after
     // an ordinary sale (whose products a later row adds to or gives back).

@@ -20,9 +20,12 @@ Transaction listSale(const QString &orderId, const QString &number, double total
     return sale;
 }
 
-Payment listPayment(const QString &method)
+// "edc_3:0" is a payment of no amount, as older tills stored some.
+Payment listPayment(const QString &text)
 {
-    return Payment(method, 1000, std::nullopt, QStringLiteral("x"));
+    const QString method = text.section(QLatin1Char(':'), 0, 0);
+    const double amount = text.contains(QLatin1Char(':')) ? text.section(QLatin1Char(':'), 1).toDouble() : 1000;
+    return Payment(method, amount, std::nullopt, QStringLiteral("x"));
 }
 
 // "cash:50000/20000" is a payment of "cash" tendered 50,000 that settled 20,000.
@@ -64,6 +67,13 @@ private Q_SLOTS:
                                                 << "Tunai";
         QTest::newRow("qr and transfer") << QStringList { "transfer_qr" } << "<none>"
                                          << "QRIS";
+        // Payments of no amount still say how the sale was paid.
+        QTest::newRow("cash of no amount, qris type") << QStringList { "cash:0" } << "qris"
+                                                      << "Tunai";
+        QTest::newRow("edc of no amount") << QStringList { "edc_3:0" } << "<none>"
+                                          << "EDC";
+        QTest::newRow("transfer of no amount, empty type") << QStringList { "transfer_bank:0", "cash:0" } << ""
+                                                           << "Transfer";
     }
     void classes()
     {
