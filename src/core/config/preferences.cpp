@@ -2,6 +2,8 @@
 
 #include "config/app_paths.h"
 #include "utils/abandoned_lock.h"
+#include "utils/log.h"
+#include "utils/owner_only_file.h"
 
 #include <QLockFile>
 
@@ -15,6 +17,10 @@ Preferences::Preferences(const QString &iniFilePath)
     // writer can be half-way through creating this lock.
     QLockFile saving(iniFilePath + QStringLiteral(".lock"));
     clearAbandonedLock(saving);
+    // Each save writes a new file under the old one's mode; a file that does
+    // not exist yet would take the umask's (0644, or 0666 under umask 0).
+    if (!OwnerOnlyFile::restrict(iniFilePath))
+        QIV_WARN("App") << "Cannot make the preferences file owner-only:" << iniFilePath;
     m_settings = std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat);
 }
 
