@@ -9,6 +9,7 @@
 #include "config/preferences.h"
 #include "config/secret_store.h"
 #include "utils/log.h"
+#include "utils/owner_only_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -437,9 +437,8 @@ QCoro::Task<std::optional<QString>> CloudClient::downloadAndCacheImage(std::opti
         QIV_DEBUG("API") << "Error downloading image: answer is not an image (" + *address + ")";
         co_return address;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit()) {
-        QIV_DEBUG("API") << "Error downloading image: " + file.errorString();
+    if (const Result<void> written = OwnerOnlyFile::write(path, response.body); !written) {
+        QIV_DEBUG("API") << "Error downloading image: " + written.errorMessage();
         co_return address;
     }
     co_return path;

@@ -2,7 +2,11 @@
 
 #include "config/app_paths.h"
 #include "utils/abandoned_lock.h"
+#include "utils/log.h"
+#include "utils/owner_only_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 
 Preferences::Preferences() : Preferences(AppPaths::preferencesFile())
@@ -15,6 +19,11 @@ Preferences::Preferences(const QString &iniFilePath)
     // writer can be half-way through creating this lock.
     QLockFile saving(iniFilePath + QStringLiteral(".lock"));
     clearAbandonedLock(saving);
+    // Each save writes a new file under the old one's mode; a file that does
+    // not exist yet would take the umask's (0644, or 0666 under umask 0).
+    QDir().mkpath(QFileInfo(iniFilePath).absolutePath());
+    if (!OwnerOnlyFile::restrict(iniFilePath))
+        QIV_WARN("App") << "Cannot make the preferences file owner-only:" << iniFilePath;
     m_settings = std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat);
 }
 

@@ -2,6 +2,7 @@
 
 #include "utils/abandoned_lock.h"
 #include "utils/log.h"
+#include "utils/owner_only_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,12 +19,19 @@ bool SingleTillLock::tryAcquire()
     m_refusal = Refusal::None;
     if (m_lock.isLocked())
         return true;
-    if (m_lock.tryLock(0))
+    // The lock is made under the umask's mode; like every file of the till
+    // it is the till's user's alone.
+    const auto held = [this] {
+        if (!OwnerOnlyFile::restrict(m_path))
+            QIV_WARN("App") << "Cannot make the data folder lock owner-only:" << m_path;
         return true;
+    };
+    if (m_lock.tryLock(0))
+        return held();
     // A till killed while taking the lock leaves it without an owner, which
     // would keep every later start out.
     if (clearAbandonedLock(m_lock) && m_lock.tryLock(0))
-        return true;
+        return held();
     m_refusal = refusalAfterFailure();
     qint64 pid = 0;
     QString host;

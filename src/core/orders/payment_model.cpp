@@ -1,5 +1,7 @@
 #include "orders/payment_model.h"
 
+#include "utils/rupiah_input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -86,7 +88,7 @@ double PaymentModel::amountDueNow() const
 
 double PaymentModel::paidAmount() const
 {
-    return parseAmount(m_tenderText);
+    return keypadAmount(m_tenderText);
 }
 
 double PaymentModel::changeAmount() const
@@ -355,7 +357,7 @@ void PaymentModel::removeCompliment()
 
 double PaymentModel::complimentDiscount() const
 {
-    return parseAmount(m_complimentText);
+    return keypadAmount(m_complimentText);
 }
 
 double PaymentModel::complimentDeduction() const
@@ -479,9 +481,7 @@ QList<PaymentModel::ModifierRow> PaymentModel::modifierRows(const OrderItem &lin
     return rows;
 }
 
-double PaymentModel::parseAmount(const QString &text)
+double PaymentModel::keypadAmount(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return RupiahInput::parse(text).value_or(0);
 }

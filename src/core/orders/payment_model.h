@@ -217,12 +217,15 @@ public:
     static QString quantityChip(double quantity);
     // A quantity as people write it: 3 for three, 1.5 for one and a half.
     static QString realText(double value);
+    // What the page's keypads answer (the tender, the compliment, the split
+    // amount) read as every rupiah field reads it (RupiahInput); nothing
+    // typed, or text that is no amount, counts as 0.
+    static double keypadAmount(const QString &text);
     // Distinct options in the order of first choice; the name and price of
     // the last choice of each.
     static QList<ModifierRow> modifierRows(const OrderItem &line);
 
 private:
-    static double parseAmount(const QString &text);
     void clearSubMethod();
 
     Order m_order;

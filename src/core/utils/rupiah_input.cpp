@@ -54,8 +54,9 @@ std::optional<double> RupiahInput::parse(const QString &text)
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
     // Fifteen whole digits with a fraction can still round up to 1e15
-    // ("999999999999999.99"): an amount its own field text could not show.
-    if (!ok || !std::isfinite(value) || value >= kFirstUnshown)
+    // ("999999999999999,8"): every screen and print shows the amount in
+    // whole rupiah, so it would read a sixteen-digit amount nobody typed.
+    if (!ok || !std::isfinite(value) || std::round(value) >= kFirstUnshown)
         return std::nullopt;
     const bool negative = match.hasCaptured(1) || match.hasCaptured(2);
     return negative && value != 0 ? -value : value;

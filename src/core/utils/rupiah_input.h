@@ -31,9 +31,10 @@
 //   "", "Rp", "abc", "15 000", "1e3", "0x10", "inf"
 //   more than 15 digits before the decimal mark (beyond any amount, and
 //   where a double stops telling whole rupiah apart), and so 1e15 and
-//   above, also when a fraction rounds fifteen nines up to it
-//   ("999999999999999.99"): what is accepted, fieldText() writes back
-//   in a form that is accepted again
+//   above, also when a fraction rounds fifteen nines up to it in whole
+//   rupiah as every screen shows it ("999999999999999,5", "…,8"; "…,4"
+//   is read): what is accepted, fieldText() writes back in a form that is
+//   accepted again
 class RupiahInput
 {
 public:

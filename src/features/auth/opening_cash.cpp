@@ -1,6 +1,9 @@
 #include "features/auth/opening_cash.h"
 
 #include "utils/currency_formatter.h"
+#include "utils/rupiah_input.h"
+
+#include <cmath>
 
 const QList<qint64> &OpeningCash::quickAmounts()
 {
@@ -23,14 +26,10 @@ QString OpeningCash::applyKey(const QString &cashText, const QString &key)
 
 double OpeningCash::amountOf(const QString &cashText)
 {
-    bool ok = false;
-    const double amount = cashText.toDouble(&ok);
-    return ok ? amount : 0.0;
+    return RupiahInput::parse(cashText).value_or(0);
 }
 
 QString OpeningCash::display(const QString &cashText)
 {
-    bool ok = false;
-    const qint64 value = cashText.toLongLong(&ok);
-    return CurrencyFormatter::formatNumber(ok ? value : 0);
+    return CurrencyFormatter::formatNumber(std::llround(amountOf(cashText)));
 }

@@ -18,7 +18,8 @@ public:
     // One keypad key ("0".."9", "000" or "⌫") applied to `cashText`. A key
     // that would pass 12 digits is refused whole.
     static QString applyKey(const QString &cashText, const QString &key);
-    // The amount the shift opens with; 0 when the text is not a number.
+    // The amount the shift opens with, read as every rupiah field reads it
+    // (RupiahInput); 0 when the text is no amount.
     static double amountOf(const QString &cashText);
     // Grouped digits without decimals ("1.500.000"); 0 when not a number.
     static QString display(const QString &cashText);

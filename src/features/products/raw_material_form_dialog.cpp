@@ -107,7 +107,7 @@ void RawMaterialFormDialog::save()
     input.price = m_price->text();
     input.stock = m_stock->text();
     input.trackingActive = m_tracking->isChecked();
-    if (const std::optional<QString> refused = RawMaterialRules::refusal(input)) {
+    if (const std::optional<QString> refused = RawMaterialRules::refusal(m_material, input)) {
         QivSnackBar::show(this, *refused, QivDialogType::error);
         return;
     }

@@ -30,7 +30,19 @@ private Q_SLOTS:
         QTest::newRow("negative kept") << "-5" << true << -5.0;
         QTest::newRow("negative grouped") << "Rp -15.000" << true << -15000.0;
         QTest::newRow("fifteen digits") << "999999999999999" << true << 999999999999999.0;
-        QTest::newRow("fifteen digits and a fraction") << "999999999999999.9" << true << 999999999999999.9;
+        // At the ceiling: what rounds to the first sixteen-digit amount would
+        // be shown as one, so only what stays below it is read.
+        QTest::newRow("fifteen digits, fraction rounds down") << "999999999999999,4" << true << 999999999999999.4;
+        // Near 1e15 a double steps by eighths: ",49" is read as exactly a half.
+        QTest::newRow("fifteen digits, read as a half") << "999999999999999.49" << false << 0.0;
+        QTest::newRow("one below, half rounds up to nines") << "999999999999998,5" << true << 999999999999998.5;
+        QTest::newRow("grouped, fraction rounds down") << "999.999.999.999.999,25" << true << 999999999999999.25;
+        QTest::newRow("negative, fraction rounds down") << "-999999999999999,4" << true << -999999999999999.4;
+        QTest::newRow("fraction rounds up to 1e15, comma") << "999999999999999,8" << false << 0.0;
+        QTest::newRow("fraction of a half rounds up") << "999999999999999,5" << false << 0.0;
+        QTest::newRow("fraction of a point") << "999999999999999.9" << false << 0.0;
+        QTest::newRow("grouped, half rounds up") << "999.999.999.999.999,5" << false << 0.0;
+        QTest::newRow("negative, half rounds up") << "Rp -999999999999999,5" << false << 0.0;
         QTest::newRow("comma before three digits") << "15,000" << false << 0.0;
         QTest::newRow("short group") << "1.50.000" << false << 0.0;
         QTest::newRow("long first group") << "15000.000" << false << 0.0;

@@ -620,10 +620,17 @@ private Q_SLOTS:
             auto *minus = dialog->findChild<QPushButton *>("customItemMinus");
             QVERIFY(!minus->isEnabled());
             dialog->nameField()->setText("  Jasa Cuci  ");
-            dialog->priceField()->setText("abc");
+            // A letter O for a zero is refused in the product form's words, never sold as Rp 2.000.
+            auto *priceError = dialog->findChild<QLabel *>("customItemPriceError");
+            dialog->priceField()->setText("2O.000");
             QVERIFY(!dialog->addButton()->isEnabled());
+            QVERIFY(priceError->isVisibleTo(dialog));
+            QCOMPARE(
+                priceError->text(), QStringLiteral("\u26A0\uFE0F Harga satuan harus berupa angka, misalnya 15.000!"));
+            QCOMPARE(optionsLabel(dialog, "customItemTotalAmount"), QStringLiteral("Rp 0"));
             dialog->priceField()->setText("25.000");
             QVERIFY(dialog->addButton()->isEnabled());
+            QVERIFY(!priceError->isVisibleTo(dialog));
             QTest::mouseClick(dialog->findChild<QPushButton *>("customItemPlus"), Qt::LeftButton);
             QTest::mouseClick(dialog->findChild<QPushButton *>("customItemPlus"), Qt::LeftButton);
             QVERIFY(minus->isEnabled());

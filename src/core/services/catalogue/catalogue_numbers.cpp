@@ -32,29 +32,6 @@ std::optional<double> CatalogueNumbers::parseDecimal(const QString &text)
     return value;
 }
 
-std::optional<qint64> CatalogueNumbers::parseWhole(const QString &text)
-{
-    const std::optional<double> value = parseDecimal(text);
-    // Beyond 2^53 a double no longer tells whole numbers apart.
-    if (!value || std::trunc(*value) != *value || std::abs(*value) > 9007199254740992.0)
-        return std::nullopt;
-    return static_cast<qint64>(*value);
-}
-
-std::optional<double> CatalogueNumbers::parseQuantity(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
-        return std::nullopt;
-    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<QString> CatalogueNumbers::amountRefusal(const QString &text, const QString &label)
 {
     if (text.trimmed().isEmpty())

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-// Numbers as the catalogue forms read and show them. Typed numbers use "."
-// as the decimal point and no grouping, so "15.000" is fifteen and
-// "15,000" is no number at all; the forms store 0 for text that does not
-// parse rather than refusing it.
+// Numbers as the catalogue forms read and show them. Typed amounts read as
+// RupiahInput reads them and typed quantities as QuantityInput does; a
+// percentage is a plain decimal with "." as the point and no grouping, so
+// "15.000" is fifteen and "15,000" is no number at all.
 class CatalogueNumbers
 {
 public:
@@ -16,14 +16,6 @@ public:
     // finite decimal number ("1e3" is a number, "Infinity" is not).
     static std::optional<double> parseDecimal(const QString &text);
     static double decimalOrZero(const QString &text) { return parseDecimal(text).value_or(0); }
-    // A decimal number whose value is whole: "12" and "12.0" are 12, "12.5"
-    // and "abc" are nothing.
-    static std::optional<qint64> parseWhole(const QString &text);
-    // A quantity as typed, with "." or "," as the decimal point and no
-    // grouping (a quantity is not money: "1.500" kg is one and a half):
-    // "0.02" and "0,02" are 0.02, "20" is 20, "-1" is -1; "abc", "1e3",
-    // "1.2.3" and "" are nothing.
-    static std::optional<double> parseQuantity(const QString &text);
     // Why a rupiah amount typed into a catalogue form (a price, a cost, an
     // option's price) cannot be stored, in the words every form uses, with
     // `label` naming the field: text that is no amount (RupiahInput), below

@@ -3,6 +3,7 @@
 #include "services/catalogue/catalogue_numbers.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
+#include "utils/quantity_input.h"
 #include "utils/rupiah_input.h"
 
 #include <QDir>
@@ -86,7 +87,7 @@ double ProductFormRules::totalCost(const QList<RecipeLine> &lines, const QList<R
 std::optional<QString> ProductFormRules::addToRecipe(
     QList<RecipeLine> &lines, const RawMaterialRecord &material, const QString &quantityText)
 {
-    const std::optional<double> typed = CatalogueNumbers::parseQuantity(quantityText);
+    const std::optional<double> typed = QuantityInput::parse(quantityText);
     if (!typed || !(*typed > 0))
         return QStringLiteral("\u26A0\uFE0F Takaran harus angka lebih dari 0, misalnya 0,02 atau 20!");
     const double quantity = *typed;
@@ -121,8 +122,7 @@ std::optional<QString> ProductFormRules::refusal(const Input &input)
     if (std::optional<QString> refused
         = CatalogueNumbers::amountRefusal(input.costPrice, QStringLiteral("Modal (HPP)")))
         return refused;
-    if (input.trackingMode == kProduct && !input.stock.trimmed().isEmpty()
-        && !CatalogueNumbers::parseWhole(input.stock))
+    if (input.trackingMode == kProduct && !input.stock.trimmed().isEmpty() && !QuantityInput::parseWhole(input.stock))
         return QStringLiteral("\u26A0\uFE0F Stok harus bilangan bulat!");
     return std::nullopt;
 }
@@ -172,7 +172,7 @@ ProductWrite ProductFormRules::write(const Input &input, const Context &context)
     // field must not put them back.
     const bool stockTouched = write.create || input.stock.trimmed() != initial(context.product).stock.trimmed();
     if (stockTouched)
-        write.stock = CatalogueNumbers::parseWhole(input.stock).value_or(0);
+        write.stock = QuantityInput::parseWhole(input.stock).value_or(0);
     write.photoPath = input.photoPath;
     write.now = IsoTime::toLocalIso(context.now);
     if (recipeMode)

@@ -3,6 +3,7 @@
 #include "services/catalogue/catalogue_numbers.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
+#include "utils/quantity_input.h"
 #include "utils/rupiah_input.h"
 
 bool RawMaterialRules::mayManage(const std::optional<User> &user)
@@ -49,13 +50,17 @@ RawMaterialRules::Input RawMaterialRules::initial(const std::optional<RawMateria
     return input;
 }
 
-std::optional<QString> RawMaterialRules::refusal(const Input &input)
+std::optional<QString> RawMaterialRules::refusal(const std::optional<RawMaterialRecord> &material, const Input &input)
 {
     if (input.name.trimmed().isEmpty())
         return QStringLiteral("\u26A0\uFE0F Nama bahan baku wajib diisi!");
     if (input.unit.trimmed().isEmpty())
         return QStringLiteral("\u26A0\uFE0F Satuan wajib diisi! (contoh: kg, gr, pcs)");
-    return CatalogueNumbers::amountRefusal(input.price, QStringLiteral("Harga beli"));
+    if (std::optional<QString> refused = CatalogueNumbers::amountRefusal(input.price, QStringLiteral("Harga beli")))
+        return refused;
+    if (!material && !input.stock.trimmed().isEmpty() && !QuantityInput::parse(input.stock))
+        return QStringLiteral("\u26A0\uFE0F Stok harus berupa angka, misalnya 12 atau 0,5!");
+    return std::nullopt;
 }
 
 RawMaterialWrite RawMaterialRules::write(
@@ -68,7 +73,7 @@ RawMaterialWrite RawMaterialRules::write(
     write.sku = input.sku.trimmed();
     write.unit = input.unit.trimmed();
     write.cost = RupiahInput::parse(input.price).value_or(0);
-    write.stock = write.create ? CatalogueNumbers::decimalOrZero(input.stock) : 0;
+    write.stock = write.create ? QuantityInput::parse(input.stock).value_or(0) : 0;
     write.trackingActive = input.trackingActive;
     write.now = IsoTime::toLocalIso(now);
     return write;

@@ -37,8 +37,10 @@ public:
 
     static Input initial(const std::optional<RawMaterialRecord> &material);
     // Name, then unit, then a purchase price that is no rupiah amount, below
-    // 0 or above the ceiling (the product form's words; blank stores 0).
-    static std::optional<QString> refusal(const Input &input);
+    // 0 or above the ceiling (the product form's words; blank stores 0), then
+    // a new material's stock that is no quantity (QuantityInput; blank
+    // stores 0). An edit never writes the stock, so its field is not read.
+    static std::optional<QString> refusal(const std::optional<RawMaterialRecord> &material, const Input &input);
     // An edit keeps the stored stock whatever the stock field holds.
     static RawMaterialWrite write(
         const std::optional<RawMaterialRecord> &material, const Input &input, const QDateTime &now);

@@ -2,6 +2,7 @@
 
 #include "models/line_total.h"
 #include "utils/date_formatter.h"
+#include "utils/quantity_input.h"
 
 #include <QHash>
 #include <QStringList>
@@ -186,13 +187,10 @@ double CartRules::editStepped(double working, int step, const EditBounds &bounds
 
 std::optional<double> CartRules::editTypedQuantity(const QString &text, const EditBounds &bounds)
 {
-    QString normalised = text.trimmed();
-    normalised.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = normalised.toDouble(&ok);
-    if (!ok || !(value > 0))
+    const std::optional<double> value = QuantityInput::parse(text);
+    if (!value || !(*value > 0))
         return std::nullopt;
-    return qBound(bounds.lower, value, bounds.upper);
+    return qBound(bounds.lower, *value, bounds.upper);
 }
 
 double CartRules::editUnitAmount(const OrderItem &line)

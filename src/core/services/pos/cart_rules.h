@@ -69,8 +69,8 @@ public:
     static EditBounds editQuantityBounds(double lineQuantity, bool sentLine);
     // The stepper: one more or one less, kept within 1 and 999 (and the bounds).
     static double editStepped(double working, int step, const EditBounds &bounds);
-    // A typed quantity ("," reads as the decimal point) within the bounds;
-    // none when unreadable or not above 0.
+    // A typed quantity as QuantityInput reads it ("1,5" is one and a half)
+    // within the bounds; none when unreadable or not above 0.
     static std::optional<double> editTypedQuantity(const QString &text, const EditBounds &bounds);
     // The product's price plus each chosen option's price.
     static double editUnitAmount(const OrderItem &line);

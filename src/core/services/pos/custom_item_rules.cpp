@@ -1,32 +1,33 @@
 #include "services/pos/custom_item_rules.h"
 
-qint64 CustomItemRules::unitPrice(const QString &text)
+#include "services/catalogue/catalogue_numbers.h"
+#include "utils/rupiah_input.h"
+
+std::optional<double> CustomItemRules::unitPrice(const QString &text)
 {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
-    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    if (digits.isEmpty() || digits.size() > kMaxPriceDigits)
-        return 0;
-    return digits.toLongLong();
+    if (text.trimmed().isEmpty() || priceRefusal(text))
+        return std::nullopt;
+    return RupiahInput::parse(text);
 }
 
-bool CustomItemRules::canAdd(const QString &name, qint64 unitPrice)
+std::optional<QString> CustomItemRules::priceRefusal(const QString &text)
 {
-    return !name.trimmed().isEmpty() && unitPrice > 0;
+    return CatalogueNumbers::amountRefusal(text, QStringLiteral("Harga satuan"));
 }
 
-Product CustomItemRules::product(const QString &name, qint64 unitPrice, qint64 nowMs)
+bool CustomItemRules::canAdd(const QString &name, std::optional<double> unitPrice)
+{
+    return !name.trimmed().isEmpty() && unitPrice && *unitPrice > 0;
+}
+
+Product CustomItemRules::product(const QString &name, double unitPrice, qint64 nowMs)
 {
     Product product;
     product.id = QStringLiteral("custom-") + QString::number(nowMs);
     product.name = name.trimmed();
     product.categoryId = QString();
     product.categoryName = QString::fromLatin1(kCategoryName);
-    product.price = static_cast<double>(unitPrice);
+    product.price = unitPrice;
     product.costPrice = 0;
     product.isAvailable = true;
     product.isPriceNegotiable = false;

@@ -7,6 +7,7 @@
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
+#include "utils/quantity_input.h"
 #include "utils/rupiah_input.h"
 
 #include <cmath>
@@ -40,7 +41,7 @@ std::optional<double> promoTypedValue(const PromoRules::Draft &draft)
 // quantity for a product promotion.
 std::optional<double> promoTypedMinimum(const PromoRules::Draft &draft)
 {
-    return draft.scope == QLatin1String("per_produk") ? CatalogueNumbers::parseDecimal(draft.minimum)
+    return draft.scope == QLatin1String("per_produk") ? QuantityInput::parse(draft.minimum)
                                                       : RupiahInput::parse(draft.minimum);
 }
 
@@ -204,6 +205,11 @@ std::optional<QString> PromoRules::refusal(const Draft &draft)
         return QStringLiteral("\u26a0\ufe0f Pilih minimal satu produk!");
     if (!(promoTypedValue(draft).value_or(0) > 0))
         return QStringLiteral("\u26a0\ufe0f Nilai promo harus > 0!");
+    // A minimum nobody could have meant is refused, not stored as none.
+    if (draft.scope != QLatin1String("per_produk"))
+        return CatalogueNumbers::amountRefusal(draft.minimum, QStringLiteral("Min transaksi"));
+    if (!draft.minimum.trimmed().isEmpty() && !(promoTypedMinimum(draft).value_or(-1) >= 0))
+        return QStringLiteral("\u26A0\uFE0F Min qty produk harus angka 0 atau lebih, misalnya 3!");
     return std::nullopt;
 }
 

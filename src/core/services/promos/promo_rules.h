@@ -63,10 +63,11 @@ public:
     // The picked day at its first moment, and at 23:59:59 for an end date.
     static QDateTime startOfDay(const QDate &day);
     static QDateTime endOfDay(const QDate &day);
-    // The first refusal: the name, then the products, then the value. An
-    // amount off and a whole order's minimum are rupiah ("5.000" is five
-    // thousand, as RupiahInput reads it); a percentage and a product
-    // promotion's minimum quantity are plain decimals.
+    // The first refusal: the name, then the products, then the value, then
+    // a minimum that is no amount or quantity (blank is none). An amount off
+    // and a whole order's minimum are rupiah ("5.000" is five thousand, as
+    // RupiahInput reads it); a percentage is a plain decimal and a product
+    // promotion's minimum a quantity (QuantityInput).
     static std::optional<QString> refusal(const Draft &draft);
     static PromoWrite write(const std::optional<PromoRecord> &promo, const Draft &draft, const QDateTime &now);
 };

@@ -1,7 +1,8 @@
 #include "services/reports/report_export_file.h"
 
+#include "utils/owner_only_file.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 
 QString ReportExportFile::suggestedName(const QString &title, qint64 msecsSinceEpoch, const QString &extension)
 {
@@ -12,15 +13,7 @@ QString ReportExportFile::suggestedName(const QString &title, qint64 msecsSinceE
 
 Result<void> ReportExportFile::write(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<void>::failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return Result<void>::failure(error);
-    }
-    if (!file.commit())
-        return Result<void>::failure(file.errorString());
-    return {};
+    // The report holds the outlet's takings: the same owner-only file as
+    // every other the till writes, wherever the owner puts it.
+    return OwnerOnlyFile::write(path, bytes);
 }

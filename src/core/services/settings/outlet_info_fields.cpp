@@ -2,6 +2,8 @@
 
 #include "store/outlet/outlet_settings_store.h"
 #include "utils/iso_time.h"
+#include "utils/log.h"
+#include "utils/owner_only_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,5 +88,8 @@ Result<QString> OutletInfoFields::copyLogo(const QString &pickedPath, const QStr
     QFile source(pickedPath);
     if (!source.copy(target))
         return Result<QString>::failure(source.errorString());
+    // A copy takes the picked file's mode, which may let others read it.
+    if (!OwnerOnlyFile::restrict(target))
+        QIV_WARN("Settings") << "Cannot make the logo copy owner-only:" << target;
     return target;
 }

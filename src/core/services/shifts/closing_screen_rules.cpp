@@ -1,6 +1,7 @@
 #include "services/shifts/closing_screen_rules.h"
 
 #include "utils/currency_formatter.h"
+#include "utils/rupiah_input.h"
 
 namespace ClosingScreenRules {
 
@@ -34,9 +35,7 @@ QString differenceText(double difference)
 
 double countedAmount(const QString &typed)
 {
-    bool ok = false;
-    const double amount = typed.trimmed().toDouble(&ok);
-    return ok ? amount : 0.0;
+    return RupiahInput::parse(typed).value_or(0);
 }
 
 std::optional<User> shiftUser(

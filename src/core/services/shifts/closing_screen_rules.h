@@ -19,7 +19,8 @@ QString differenceLabel(double difference);
 // "+Rp 5.000" above 0; below it the formatter's "Rp -5.000"; "Rp 0" when even.
 QString differenceText(double difference);
 
-// The typed blind count; text that is not a number counts as 0.
+// The typed blind count, read as every rupiah field reads it (RupiahInput);
+// text that is no amount counts as 0.
 double countedAmount(const QString &typed);
 
 // The employee whose PIN closes the shift: the one who opened it, else the

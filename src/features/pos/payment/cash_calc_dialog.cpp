@@ -1,5 +1,6 @@
 #include "features/pos/payment/cash_calc_dialog.h"
 
+#include "orders/payment_model.h"
 #include "ui/widgets/amount_keypad.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/keypad_key.h"
@@ -115,7 +116,5 @@ void CashCalcDialog::redraw()
         m_display->setText(QStringLiteral("0"));
         return;
     }
-    bool ok = false;
-    const double value = m_text.toDouble(&ok);
-    m_display->setText(CurrencyFormatter::formatNumber(ok ? qint64(std::llround(value)) : 0));
+    m_display->setText(CurrencyFormatter::formatNumber(std::llround(PaymentModel::keypadAmount(m_text))));
 }

@@ -110,9 +110,7 @@ void CustomComplimentDialog::editValue()
         this, m_percentMode ? QStringLiteral("Persen Kompliment") : QStringLiteral("Nominal Kompliment"), options);
     if (!typed)
         return;
-    bool ok = false;
-    const double value = typed->toDouble(&ok);
-    setValue(ok ? value : 0);
+    setValue(PaymentModel::keypadAmount(*typed));
 }
 
 void CustomComplimentDialog::redraw()

@@ -84,9 +84,7 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
 
 double SplitNominalDialog::value() const
 {
-    bool ok = false;
-    const double read = m_text.toDouble(&ok);
-    return ok ? read : 0;
+    return PaymentModel::keypadAmount(m_text);
 }
 
 bool SplitNominalDialog::valid() const

@@ -117,6 +117,11 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     connect(m_price, &QLineEdit::textChanged, this, &CustomItemDialog::redraw);
     priceRow->addWidget(m_price, 1);
     column->addWidget(priceBox);
+    m_priceError = new QLabel(body);
+    m_priceError->setObjectName(QStringLiteral("customItemPriceError"));
+    m_priceError->setWordWrap(true);
+    QivTheme::setRole(m_priceError, QivTheme::Role::Error);
+    column->addWidget(m_priceError);
 
     auto *total = new QFrame(body);
     total->setObjectName(QStringLiteral("customItemTotal"));
@@ -137,7 +142,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     redraw();
 }
 
-qint64 CustomItemDialog::unitPrice() const
+std::optional<double> CustomItemDialog::unitPrice() const
 {
     return CustomItemRules::unitPrice(m_price->text());
 }
@@ -157,18 +162,21 @@ void CustomItemDialog::add()
 {
     if (!canAdd())
         return;
-    m_answer = Answer { CustomItemRules::product(m_name->text(), unitPrice(), m_nowMs()), m_quantity };
+    m_answer = Answer { CustomItemRules::product(m_name->text(), *unitPrice(), m_nowMs()), m_quantity };
     done(Accepted);
 }
 
 void CustomItemDialog::redraw()
 {
-    const qint64 price = unitPrice();
+    const double price = unitPrice().value_or(0);
     m_minus->setEnabled(m_quantity > 1);
     m_quantityLabel->setText(QString::number(m_quantity));
     m_totalLabel->setText(QStringLiteral("Total (") + QString::number(m_quantity) + QStringLiteral(" × ")
-        + CurrencyFormatter::format(static_cast<double>(price)) + QLatin1Char(')'));
-    m_totalAmount->setText(CurrencyFormatter::format(static_cast<double>(m_quantity) * static_cast<double>(price)));
+        + CurrencyFormatter::format(price) + QLatin1Char(')'));
+    m_totalAmount->setText(CurrencyFormatter::format(static_cast<double>(m_quantity) * price));
+    const std::optional<QString> refused = CustomItemRules::priceRefusal(m_price->text());
+    m_priceError->setText(refused.value_or(QString()));
+    m_priceError->setVisible(refused.has_value());
     m_add->setEnabled(canAdd());
 }
 

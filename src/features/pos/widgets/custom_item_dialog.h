@@ -34,7 +34,8 @@ public:
 
     std::optional<Answer> answer() const { return m_answer; }
     int quantity() const { return m_quantity; }
-    qint64 unitPrice() const;
+    // Nothing while the price is blank or refused.
+    std::optional<double> unitPrice() const;
     bool canAdd() const;
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *priceField() const { return m_price; }
@@ -60,6 +61,7 @@ private:
     QPushButton *m_minus = nullptr;
     QLabel *m_quantityLabel = nullptr;
     QLineEdit *m_price = nullptr;
+    QLabel *m_priceError = nullptr;
     QLabel *m_totalLabel = nullptr;
     QLabel *m_totalAmount = nullptr;
 };

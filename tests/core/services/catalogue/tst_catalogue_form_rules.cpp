@@ -9,6 +9,7 @@
 #include "services/catalogue/raw_material_rules.h"
 #include "support/test_registry.h"
 #include "utils/currency_formatter.h"
+#include "utils/quantity_input.h"
 #include "utils/rupiah_input.h"
 
 #include <QDir>
@@ -90,10 +91,10 @@ private Q_SLOTS:
 
     void wholeNumbersAndShownNumbers()
     {
-        QCOMPARE(CatalogueNumbers::parseWhole(QStringLiteral("12")), std::optional<qint64>(12));
-        QCOMPARE(CatalogueNumbers::parseWhole(QStringLiteral("12.0")), std::optional<qint64>(12));
-        QVERIFY(!CatalogueNumbers::parseWhole(QStringLiteral("12.5")));
-        QVERIFY(!CatalogueNumbers::parseWhole(QStringLiteral("abc")));
+        QCOMPARE(QuantityInput::parseWhole(QStringLiteral("12")), std::optional<qint64>(12));
+        QCOMPARE(QuantityInput::parseWhole(QStringLiteral("12.0")), std::optional<qint64>(12));
+        QVERIFY(!QuantityInput::parseWhole(QStringLiteral("12.5")));
+        QVERIFY(!QuantityInput::parseWhole(QStringLiteral("abc")));
         QCOMPARE(CatalogueNumbers::plainText(15000), QStringLiteral("15000.0"));
         QCOMPARE(CatalogueNumbers::plainText(12.5), QStringLiteral("12.5"));
         QCOMPARE(CatalogueNumbers::plainText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
@@ -342,7 +343,7 @@ private Q_SLOTS:
         material.name = QStringLiteral("Gula");
         material.unit = QStringLiteral("kg");
         material.price = text;
-        QCOMPARE(RawMaterialRules::refusal(material), refused(QStringLiteral("Harga beli")));
+        QCOMPARE(RawMaterialRules::refusal(std::nullopt, material), refused(QStringLiteral("Harga beli")));
         if (!refusal.isEmpty())
             return;
         QCOMPARE(ExtraGroupRules::typedOption(QStringLiteral("Keju"), text)->price, stored);
@@ -560,11 +561,11 @@ private Q_SLOTS:
         QVERIFY(!RawMaterialRules::mayManage(catalogueUser(QStringLiteral("cashier"), false)));
 
         input.name = QStringLiteral(" ");
-        QCOMPARE(RawMaterialRules::refusal(input).value_or(QString()),
+        QCOMPARE(RawMaterialRules::refusal(std::nullopt, input).value_or(QString()),
             QStringLiteral("\u26A0\uFE0F Nama bahan baku wajib diisi!"));
         input.name = QStringLiteral(" Gula ");
         input.unit = QStringLiteral(" ");
-        QCOMPARE(RawMaterialRules::refusal(input).value_or(QString()),
+        QCOMPARE(RawMaterialRules::refusal(std::nullopt, input).value_or(QString()),
             QStringLiteral("\u26A0\uFE0F Satuan wajib diisi! (contoh: kg, gr, pcs)"));
         input.unit = QStringLiteral(" gr ");
         input.price = QStringLiteral("15.000");

@@ -103,26 +103,39 @@ private Q_SLOTS:
     void customItemPrice_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("price");
-        QTest::newRow("dots") << "15.000" << qint64(15000);
-        QTest::newRow("prefix and comma") << "Rp 15,000" << qint64(15000);
-        QTest::newRow("no decimals") << "1,5" << qint64(15);
-        QTest::newRow("letters only") << "abc" << qint64(0);
-        QTest::newRow("empty") << "" << qint64(0);
-        QTest::newRow("leading zeros") << "000250" << qint64(250);
-        QTest::newRow("too many digits to be a price") << "12345678901234567890" << qint64(0);
+        QTest::addColumn<std::optional<double>>("price");
+        QTest::addColumn<QString>("refusal");
+        const QString notAmount = QStringLiteral("\u26A0\uFE0F Harga satuan harus berupa angka, misalnya 15.000!");
+        QTest::newRow("dots") << "15.000" << std::optional(15000.0) << QString();
+        QTest::newRow("prefix") << "Rp 25.000" << std::optional(25000.0) << QString();
+        QTest::newRow("decimal comma") << "1,5" << std::optional(1.5) << QString();
+        QTest::newRow("leading zeros") << "000250" << std::optional(250.0) << QString();
+        QTest::newRow("zero reads, cannot be added") << "0" << std::optional(0.0) << QString();
+        QTest::newRow("empty waits") << "" << std::optional<double>() << QString();
+        QTest::newRow("letter O for a zero") << "2O.000" << std::optional<double>() << notAmount;
+        QTest::newRow("English grouping") << "Rp 15,000" << std::optional<double>() << notAmount;
+        QTest::newRow("letters only") << "abc" << std::optional<double>() << notAmount;
+        QTest::newRow("negative") << "-5" << std::optional<double>()
+                                  << QStringLiteral("\u26A0\uFE0F Harga satuan tidak boleh negatif!");
+        QTest::newRow("above the ceiling") << "1.000.000.001" << std::optional<double>()
+                                           << QStringLiteral("\u26A0\uFE0F Harga satuan maksimal Rp 1.000.000.000!");
+        QTest::newRow("too many digits to be a price")
+            << "12345678901234567890" << std::optional<double>() << notAmount;
     }
     void customItemPrice()
     {
         QFETCH(QString, text);
-        QFETCH(qint64, price);
+        QFETCH(std::optional<double>, price);
+        QFETCH(QString, refusal);
         QCOMPARE(CustomItemRules::unitPrice(text), price);
+        QCOMPARE(CustomItemRules::priceRefusal(text).value_or(QString()), refusal);
     }
 
     void customItemProduct()
     {
         QVERIFY(!CustomItemRules::canAdd(QStringLiteral("   "), 5000));
         QVERIFY(!CustomItemRules::canAdd(QStringLiteral("Jasa"), 0));
+        QVERIFY(!CustomItemRules::canAdd(QStringLiteral("Jasa"), std::nullopt));
         QVERIFY(CustomItemRules::canAdd(QStringLiteral("Jasa"), 1));
         const Product product = CustomItemRules::product(QStringLiteral("  Jasa Cuci  "), 25000, 1765789200123);
         QCOMPARE(product.id, QStringLiteral("custom-1765789200123"));
