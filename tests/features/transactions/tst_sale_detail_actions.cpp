@@ -403,6 +403,12 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->findChildren<QWidget *>("refundLine").size(), 2);
         QCOMPARE(dialog->findChild<QLabel *>("refundTotal")->text(), QStringLiteral("Rp 35.000"));
+        // 20,000 was paid in cash, 15,000 by QRIS: how each part goes back, the cash in whole rupiah.
+        auto *paidBack = dialog->findChild<QLabel *>("refundPaidBack");
+        QCOMPARE(paidBack->text(), QStringLiteral("Dikembalikan: Tunai Rp 20.000 + QRIS Rp 15.000"));
+        dialog->findChild<RefundQuantitiesPane *>("refundQuantities")->setQuantity(1, 0);
+        QCOMPARE(paidBack->text(), QStringLiteral("Dikembalikan: Tunai Rp 14.286 + QRIS Rp 10.714"));
+        QVERIFY(paidBack->isVisibleTo(dialog));
         dialog->close();
 
         RefundSales::seedSplitBill(*m_sales->db(), QStringLiteral("unpaid"));
