@@ -405,6 +405,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>("refundTotal")->text(), QStringLiteral("Rp 35.000"));
         // 20,000 was paid in cash, 15,000 by QRIS: how each part goes back, the cash in whole rupiah.
         auto *paidBack = dialog->findChild<QLabel *>("refundPaidBack");
+        QVERIFY(paidBack);
         QCOMPARE(paidBack->text(), QStringLiteral("Dikembalikan: Tunai Rp 20.000 + QRIS Rp 15.000"));
         dialog->findChild<RefundQuantitiesPane *>("refundQuantities")->setQuantity(1, 0);
         QCOMPARE(paidBack->text(), QStringLiteral("Dikembalikan: Tunai Rp 14.286 + QRIS Rp 10.714"));
