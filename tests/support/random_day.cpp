@@ -53,6 +53,53 @@ QString randomDayClock(const QDateTime &time)
     return time.toString(QStringLiteral("MM-dd HH:mm:ss.zzz"));
 }
 
+// A bill paid partly in cash (a part in cash, the rest by QRIS or card, or
+// the other way round), some of it given back later: the refund's cash share
+// of the bill seldom comes to whole rupiah. Drawn from a stream of its own,
+// so the rest of the day stays as the seed made it.
+void planPartCashRefund(RandomDay::Day &day)
+{
+    using namespace RandomDay;
+    QRandomGenerator random(day.seed ^ 0x5ca1ab1eu);
+    Sale sale;
+    sale.id = QStringLiteral("pc01");
+    sale.number = QStringLiteral("A-901");
+    sale.orderType = randomPick<QString>(random, { QStringLiteral("dine_in"), QStringLiteral("takeaway") });
+    QList<int> chosen;
+    const int lineCount = randomBetween(random, 2, 3);
+    while (chosen.size() < lineCount) {
+        const int product = randomBetween(random, 0, int(catalogue().size()) - 1);
+        if (!chosen.contains(product))
+            chosen << product;
+    }
+    for (int product : std::as_const(chosen))
+        sale.lines << Line { product, double(randomBetween(random, 1, 3)), false, false };
+    if ((day.kinds & Promotions) && randomChance(random, 30))
+        sale.promoPercent = 10;
+    const Tender cash { Method::Cash, (day.kinds & Change) ? randomPick<int>(random, { 0, 10000, 50000 }) : 0 };
+    const Tender other { randomChance(random, 60) ? Method::Qris : Method::Card, 0 };
+    const bool cashFirst = randomChance(random, 50);
+    sale.tender = cashFirst ? cash : other;
+    sale.restTender = cashFirst ? other : cash;
+    const QDateTime earliest = day.shiftStart.addSecs(10 * 60);
+    const QDateTime at = std::max(earliest, randomDayTime(day.date, 9, 0).addSecs(60 * randomBetween(random, 0, 600)));
+    sale.createdAt = at;
+    sale.paidAt = at;
+    sale.partShare = randomBetween(random, 3, 7) / 10.0;
+    sale.restPaidAt = at.addSecs(60 * randomBetween(random, 3, 20));
+    day.sales << sale;
+
+    Refund refund;
+    refund.sale = int(day.sales.size()) - 1;
+    refund.full = false;
+    const int given = randomBetween(random, 0, lineCount - 1);
+    for (int i = 0; i < lineCount; ++i)
+        refund.quantities << (i == given ? 1.0 : 0.0);
+    refund.fromRest = randomChance(random, 50);
+    refund.at = std::min(sale.restPaidAt->addSecs(60 * randomBetween(random, 5, 30)), randomDayTime(day.date, 21, 55));
+    day.refunds << refund;
+}
+
 } // namespace
 
 namespace RandomDay {
@@ -304,6 +351,9 @@ Day generate(quint32 seed, quint32 kinds)
             day.refunds << refund;
         }
     }
+
+    if ((kinds & Refunds) && (kinds & SplitByAmount) && (kinds & NonCash))
+        planPartCashRefund(day);
 
     if (kinds & CashMoves) {
         const int moves = randomBetween(random, 1, 3);

@@ -27,7 +27,7 @@ enum Kind : quint32 {
     Rounding = 1u << 4, // cash and non-cash rounding steps
     SplitByAmount = 1u << 5, // part paid now, the rest paid later or owed
     SplitByProduct = 1u << 6, // lines moved to a bill of their own
-    Refunds = 1u << 7, // full and partial refunds
+    Refunds = 1u << 7, // full and partial refunds (with SplitByAmount and NonCash, of a bill paid partly in cash)
     Voids = 1u << 8, // held orders voided
     Holds = 1u << 9, // orders held, paid later or left unpaid
     CashMoves = 1u << 10, // manual cash in and out

@@ -1,9 +1,11 @@
 #include "support/random_day_account.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace RandomDay;
 
@@ -61,28 +63,45 @@ public:
     }
     static double nonCashOf(const Row &row) { return row.settled() - cashOf(row); }
 
-    // The part of the bill its refund took back, 0..1.
-    double refunded(const QString &bill) const
+    // The part of the bill's cash, and of its other money, its refund took back, 0..1.
+    double refundedCash(const QString &bill) const
     {
         const RefundFact *refund = m_refund.value(bill);
-        const double collected = m_collected.value(bill);
-        return refund && collected > 0 ? std::min(1.0, refund->amount / collected) : 0.0;
+        const double cash = m_cash.value(bill);
+        return refund && cash > 0 ? std::min(1.0, refundCash(*refund) / cash) : 0.0;
     }
-    double kept(const Row &row) const { return accountPaid(row.status) ? row.settled() * (1 - refunded(row.bill)) : 0; }
+    double refundedNonCash(const QString &bill) const
+    {
+        const RefundFact *refund = m_refund.value(bill);
+        const double nonCash = m_collected.value(bill) - m_cash.value(bill);
+        return refund && nonCash > 0 ? std::min(1.0, (refund->amount - refundCash(*refund)) / nonCash) : 0.0;
+    }
+    double kept(const Row &row) const { return keptCash(row) + keptNonCash(row); }
     double keptCash(const Row &row) const
     {
-        return accountPaid(row.status) ? cashOf(row) * (1 - refunded(row.bill)) : 0;
+        return accountPaid(row.status) ? cashOf(row) * (1 - refundedCash(row.bill)) : 0;
     }
-    double keptNonCash(const Row &row) const { return kept(row) - keptCash(row); }
+    double keptNonCash(const Row &row) const
+    {
+        return accountPaid(row.status) ? nonCashOf(row) * (1 - refundedNonCash(row.bill)) : 0;
+    }
     double keptPayment(const Row &row, const Settled &payment) const
     {
-        return accountPaid(row.status) ? payment.amount * (1 - refunded(row.bill)) : 0;
+        if (!accountPaid(row.status))
+            return 0;
+        const bool cash = payment.method == QLatin1String("cash");
+        return payment.amount * (1 - (cash ? refundedCash(row.bill) : refundedNonCash(row.bill)));
     }
-    // What leaves the drawer with a refund: the bill's cash in its proportion.
+    // What leaves the drawer with a refund: the bill's cash in its
+    // proportion, in whole rupiah (halves up), at most the cash and the
+    // refund; the other methods give back the rest.
     double refundCash(const RefundFact &refund) const
     {
         const double collected = m_collected.value(refund.bill);
-        return collected > 0 ? refund.amount * m_cash.value(refund.bill) / collected : 0.0;
+        const double cash = m_cash.value(refund.bill);
+        if (collected <= 0 || cash <= 0 || refund.amount <= 0)
+            return 0;
+        return std::min({ std::floor(refund.amount * cash / collected + 0.5), cash, refund.amount });
     }
     // A sale of its own: the first row of a paid bill.
     static bool isSale(const Row &row) { return accountPaid(row.status) && !row.rest; }
@@ -336,6 +355,22 @@ QList<std::pair<QDate, QString>> daysRead(const Day &day)
         return { { day.date, QStringLiteral("day") } };
     return { { day.date.addDays(-1), QStringLiteral("day before") }, { day.date, QStringLiteral("day") },
         { day.date.addDays(1), QStringLiteral("next day") } };
+}
+
+QList<Figure> expectedCount(const Day &day)
+{
+    QString label = QStringLiteral("Selisih Rp 0");
+    QString print = QStringLiteral("Sesuai");
+    if (day.countedOff > 0) {
+        label = QStringLiteral("Selisih (Lebih) +Rp %1").arg(QLocale(QLocale::German).toString(qint64(day.countedOff)));
+        print = QStringLiteral("Lebih");
+    } else if (day.countedOff < 0) {
+        label
+            = QStringLiteral("Selisih (Kurang) Rp -%1").arg(QLocale(QLocale::German).toString(qint64(-day.countedOff)));
+        print = QStringLiteral("Kurang");
+    }
+    return { { Group::ClosingAndDrawer, QStringLiteral("closing count label"), label },
+        { Group::ClosingAndDrawer, QStringLiteral("closing count print"), print } };
 }
 
 QString outletHourKey(const QDateTime &time)

@@ -12,9 +12,10 @@
 //  - a payment counts what it settled; a cash tender's change never counts;
 //  - a bill paid in parts is one sale, counted by its first part; each part
 //    adds the money it took, on the day and in the shift it was paid;
-//  - a refund gives back its amount once; it is taken from every row of its
-//    bill in proportion to what each settled, and its cash share (the
-//    bill's cash in that proportion) leaves this till's drawer;
+//  - a refund gives back its amount once; its cash share (the bill's cash in
+//    the refund's proportion, in whole rupiah) leaves this till's drawer and
+//    comes off the bill's cash payments, the rest off its other payments,
+//    each in proportion to what they settled;
 //  - the drawer holds the opening cash, the cash taken in the shift (sales
 //    refunded later included), this till's cash in, less its cash out and
 //    the refunds' cash shares; another till's entries are that till's;
@@ -41,6 +42,11 @@ QList<std::pair<QDate, QString>> daysRead(const RandomDay::Day &day);
 
 // The expected figures, in a fixed order. `thisDevice` is the till's id.
 QList<Figure> expected(const RandomDay::Day &day, const RandomDay::Ledger &ledger, const QString &thisDevice);
+
+// A count of the drawer's estimate as shown, `countedOff` above or below
+// it, at the close: how the closing screen ("closing count label") and its
+// print ("closing count print") read the difference.
+QList<Figure> expectedCount(const RandomDay::Day &day);
 
 // The hour key ("09:00") a time falls in on the outlet's clock (UTC+7).
 QString outletHourKey(const QDateTime &time);

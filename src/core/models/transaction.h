@@ -64,6 +64,9 @@ public:
     // row: readers that net refunds fill them from the refund's own drawer
     // entry (its sale id), so a sale pulled from elsewhere carries none.
     double refundedAmount = 0;
+    // The part of refundedAmount given back in cash (the refund's "out"
+    // entry); the rest went back by the other methods.
+    double refundedCash = 0;
     QList<TransactionItem> refundedItems;
     // The refunds whose own "refund" entry names this sale, as a count of
     // refunds reads them: how many, and all they gave back. On a bill paid in

@@ -1,6 +1,10 @@
 #include "orders/refund_computation.h"
 
+#include "store/sales/paid_sale.h"
+#include "utils/currency_formatter.h"
+
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -80,4 +84,46 @@ bool RefundComputation::refundsEveryUnit(const QList<TransactionItem> &lines, co
             return false;
     }
     return true;
+}
+
+double RefundComputation::cashPaid(const QList<Payment> &payments, double grandTotal)
+{
+    const QList<double> shares = PaidSale::settledShares(payments, grandTotal);
+    double cash = 0;
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        if (payments.at(i).method == QLatin1String("cash"))
+            cash += shares.at(i);
+    }
+    return cash;
+}
+
+RefundComputation::PaidBack RefundComputation::paidBack(const Transaction &sale, double refundTotal)
+{
+    PaidBack back;
+    back.cash = PaidSale::refundCashShare(refundTotal, cashPaid(sale.payments, sale.grandTotal), sale.grandTotal);
+    back.other = std::max(0.0, refundTotal - back.cash);
+    const QList<double> shares = PaidSale::settledShares(sale.payments, sale.grandTotal);
+    QStringList labels;
+    for (qsizetype i = 0; i < sale.payments.size(); ++i) {
+        const Payment &payment = sale.payments.at(i);
+        if (payment.method == QLatin1String("cash") || shares.at(i) <= 0)
+            continue;
+        QString label = payment.methodLabel.trimmed();
+        if (label.isEmpty())
+            label = payment.method.toUpper();
+        if (!label.isEmpty() && !labels.contains(label))
+            labels.append(label);
+    }
+    back.otherLabel = labels.isEmpty() ? QStringLiteral("Non-Tunai") : labels.join(QLatin1Char('/'));
+    return back;
+}
+
+QString RefundComputation::paidBackText(const PaidBack &back)
+{
+    QStringList parts;
+    if (back.cash > 0)
+        parts.append(QStringLiteral("Tunai ") + CurrencyFormatter::format(back.cash));
+    if (back.other > 0)
+        parts.append(back.otherLabel + QLatin1Char(' ') + CurrencyFormatter::format(back.other));
+    return parts.isEmpty() ? CurrencyFormatter::format(0) : parts.join(QStringLiteral(" + "));
 }

@@ -41,6 +41,25 @@ public:
     // Every line refunded in its whole sold quantity (exact comparison).
     static bool refundsEveryUnit(const QList<TransactionItem> &lines, const QList<double> &quantities);
 
+    // How a refund goes back: `cash` out of the drawer (the refund's share
+    // of the cash the sale took, in whole rupiah: PaidSale::refundCashShare)
+    // and `other`, the rest, by the sale's other methods, named by
+    // `otherLabel` (their labels, "/" between them; "Non-Tunai" without).
+    // Example: 46,200 paid 20,000 cash + 26,200 QRIS, 13,200 refunded:
+    // 5,714 cash and 7,486 "QRIS".
+    struct PaidBack
+    {
+        double cash = 0;
+        double other = 0;
+        QString otherLabel;
+    };
+    static PaidBack paidBack(const Transaction &sale, double refundTotal);
+    // What the sale's payments with the method "cash" settled.
+    static double cashPaid(const QList<Payment> &payments, double grandTotal);
+    // "Tunai Rp 5.714 + QRIS Rp 7.486"; a part of 0 is left out, and
+    // nothing at all gives "Rp 0".
+    static QString paidBackText(const PaidBack &back);
+
     // The − and + of a line: by whole units, − while above 0, + while below
     // what was sold. A fractional line can step below 0 and then is simply
     // not refunded.

@@ -2,6 +2,7 @@
 
 #include "models/transaction_json.h"
 #include "orders/order_sale_mapping.h"
+#include "orders/refund_computation.h"
 #include "store/sales/paid_sale.h"
 #include "store/sales/sale_takings.h"
 #include "utils/clock.h"
@@ -161,7 +162,10 @@ QCoro::Task<Result<RefundProcessing::Done>> RefundProcessing::run(
         QIV_WARN("Refund") << "Error: " + written.errorMessage();
         co_return written.error();
     }
-    const Done done { write.rows.first().orderNumber, request.total };
+    Done done { write.rows.first().orderNumber, request.total, RefundComputation::paidBack(bill->sale, 0) };
+    // What the drawer gave is what its entry holds; the other methods the rest.
+    done.paidBack.cash = write.cashOutEntry ? write.cashOutEntry->amount : 0.0;
+    done.paidBack.other = std::max(0.0, request.total - done.paidBack.cash);
     if (reload) {
         try {
             co_await reload();
@@ -307,15 +311,7 @@ bool RefundProcessing::paidInCash(const QList<Payment> &payments)
 
 double RefundProcessing::cashShare(const QList<Payment> &payments, double grandTotal, double refundTotal)
 {
-    if (grandTotal <= 0)
-        return 0;
-    const QList<double> shares = PaidSale::settledShares(payments, grandTotal);
-    double cash = 0;
-    for (qsizetype i = 0; i < payments.size(); ++i) {
-        if (payments.at(i).method == QLatin1String("cash"))
-            cash += shares.at(i);
-    }
-    return refundTotal / grandTotal * cash;
+    return PaidSale::refundCashShare(refundTotal, RefundComputation::cashPaid(payments, grandTotal), grandTotal);
 }
 
 QString RefundProcessing::entryNotes(bool full, const QString &refundNumber, const QString &reason,
@@ -386,8 +382,13 @@ QString RefundProcessing::refundItemsText(const QList<TransactionItem> &lines, c
 
 QString RefundProcessing::successText(const Done &done)
 {
+    // A refund given back two ways says how much of it comes out of the
+    // drawer, so the cashier does not pay the whole amount in cash.
+    const bool twoWays = done.paidBack.cash > 0 && done.paidBack.other > 0;
     return QStringLiteral("✅ Refund ") + done.refundNumber + QStringLiteral(" berhasil (")
-        + CurrencyFormatter::format(done.total) + QLatin1Char(')');
+        + CurrencyFormatter::format(done.total)
+        + (twoWays ? QStringLiteral(": ") + RefundComputation::paidBackText(done.paidBack) : QString())
+        + QLatin1Char(')');
 }
 
 QString RefundProcessing::failureText(const QString &error)

@@ -2,6 +2,7 @@
 
 #include "models/transaction.h"
 #include "models/transaction_item.h"
+#include "orders/refund_computation.h"
 #include "store/sales/refund_store.h"
 #include "utils/result.h"
 
@@ -65,6 +66,8 @@ public:
     {
         QString refundNumber;
         double total = 0;
+        // How it went back: the drawer's "out" entry and the rest.
+        RefundComputation::PaidBack paidBack;
     };
 
     explicit RefundProcessing(Collaborators collaborators);
@@ -99,9 +102,10 @@ public:
     static double pointRatio(double refundTotal, double grandTotal);
     // Points times the ratio, halves away from zero.
     static int pointsBack(int points, double ratio);
-    // What leaves the drawer: the refund's share of the cash paid, the cash
-    // counted by what it settled and at most up to the grand total (a tender
-    // above it was change).
+    // What leaves the drawer: the refund's share of the cash paid in whole
+    // rupiah (PaidSale::refundCashShare), the cash counted by what it
+    // settled and at most up to the grand total (a tender above it was
+    // change).
     static double cashShare(const QList<Payment> &payments, double grandTotal, double refundTotal);
     static bool paidInCash(const QList<Payment> &payments);
     static QString entryNotes(bool full, const QString &refundNumber, const QString &reason, const QString &approver,

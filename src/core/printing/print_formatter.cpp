@@ -682,7 +682,8 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
         doc.add(row2(generator, left, right, bold, paperSize));
     };
     const double nonCash = in.debit + in.credit + in.transfer + in.qris + in.other;
-    const double expectedCash = in.openingCash + in.cashSales + in.cashIn - in.cashOut;
+    // Whole rupiah, as the closing holds a count against it.
+    const double expectedCash = std::round(in.openingCash + in.cashSales + in.cashIn - in.cashOut);
 
     doc.raw(startReceipt(generator));
     doc.raw(EscPosGenerator::feed(1));

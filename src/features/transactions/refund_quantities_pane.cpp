@@ -22,7 +22,7 @@ constexpr qsizetype kRefundLinesShown = 3;
 } // namespace
 
 RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *parent)
-    : QWidget(parent), m_grandTotal(sale.grandTotal), m_lines(RefundComputation::refundableLines(sale))
+    : QWidget(parent), m_grandTotal(sale.grandTotal), m_sale(sale), m_lines(RefundComputation::refundableLines(sale))
 {
     setObjectName(QStringLiteral("refundQuantities"));
     for (const TransactionItem &line : std::as_const(m_lines))
@@ -106,6 +106,12 @@ RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *par
     m_total->setStyleSheet(QivTheme::css(QStringLiteral("color: @error; font-size: 16pt; font-weight: 700;")));
     totalRow->addWidget(m_total, 1);
     column->addLayout(totalRow);
+    m_paidBack = new QLabel(this);
+    m_paidBack->setObjectName(QStringLiteral("refundPaidBack"));
+    m_paidBack->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_paidBack->setWordWrap(true);
+    m_paidBack->setStyleSheet(QivTheme::css(QStringLiteral("color: @textMuted;")));
+    column->addWidget(m_paidBack);
     redraw();
 }
 
@@ -149,5 +155,8 @@ void RefundQuantitiesPane::redraw()
         m_minus.at(i)->setEnabled(RefundComputation::canLower(m_quantities.at(i)));
         m_plus.at(i)->setEnabled(RefundComputation::canRaise(m_quantities.at(i), m_lines.at(i).quantity));
     }
-    m_total->setText(CurrencyFormatter::format(total()));
+    const double refund = total();
+    m_total->setText(CurrencyFormatter::format(refund));
+    m_paidBack->setText(QStringLiteral("Dikembalikan: ")
+        + RefundComputation::paidBackText(RefundComputation::paidBack(m_sale, refund)));
 }

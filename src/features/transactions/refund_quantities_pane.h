@@ -9,7 +9,8 @@ class QLabel;
 class QToolButton;
 
 // The refund dialog's upper half: one row per line sold above 0 with − and +
-// around the units to refund (all of them at first), and the refund total.
+// around the units to refund (all of them at first), the refund total and how
+// it goes back (cash out of the drawer, the rest by the sale's other methods).
 class RefundQuantitiesPane : public QWidget
 {
     Q_OBJECT
@@ -34,10 +35,12 @@ private:
     void redraw();
 
     double m_grandTotal = 0;
+    Transaction m_sale;
     QList<TransactionItem> m_lines;
     QList<double> m_quantities;
     QList<QToolButton *> m_minus;
     QList<QToolButton *> m_plus;
     QList<QLabel *> m_counts;
     QLabel *m_total = nullptr;
+    QLabel *m_paidBack = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "orders/refund_processing.h"
 #include "store/database/local_database.h"
 #include "store/sales/refund_store.h"
+#include "store/sales/sale_takings.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "support/query_rows.h"
@@ -175,8 +176,17 @@ private Q_SLOTS:
             << QList<Payment> { Payment("cash", 30000), Payment("edc_1", 70000) } << 100000.0 << 50000.0 << 15000.0;
         QTest::newRow("tender above the total")
             << QList<Payment> { Payment("cash", 100000) } << 60000.0 << 30000.0 << 30000.0;
-        QTest::newRow("not rounded") << QList<Payment> { Payment("cash", 10000), Payment("qris_1", 20000) } << 30000.0
-                                     << 1000.0 << 1000.0 / 3;
+        // 1,000 x 10,000 / 30,000 = 333.33: no drawer pays out a third of a rupiah.
+        QTest::newRow("whole rupiah") << QList<Payment> { Payment("cash", 10000), Payment("qris_1", 20000) } << 30000.0
+                                      << 1000.0 << 333.0;
+        // 13,200 x 20,000 / 46,200 = 5,714.29
+        QTest::newRow("a bill of 46,200, 20,000 in cash")
+            << QList<Payment> { Payment("cash", 20000), Payment("qris_1", 26200) } << 46200.0 << 13200.0 << 5714.0;
+        // 1,000 x 20,000 / 30,000 = 666.67
+        QTest::newRow("rounded up") << QList<Payment> { Payment("cash", 20000), Payment("qris_1", 10000) } << 30000.0
+                                    << 1000.0 << 667.0;
+        QTest::newRow("a half rounds up")
+            << QList<Payment> { Payment("cash", 1), Payment("qris_1", 1) } << 2.0 << 1.0 << 1.0;
         QTest::newRow("free sale") << QList<Payment> { Payment("cash", 0) } << 0.0 << 0.0 << 0.0;
         QTest::newRow("tunai is not the cash key")
             << QList<Payment> { Payment("tunai", 5000) } << 5000.0 << 5000.0 << 0.0;
@@ -188,6 +198,56 @@ private Q_SLOTS:
         QFETCH(double, refund);
         QFETCH(double, expected);
         QCOMPARE(RefundProcessing::cashShare(payments, grandTotal, refund), expected);
+    }
+
+    // How a refund goes back: cash out of the drawer in whole rupiah, the
+    // rest by the other methods, as the dialog shows it and the notice says.
+    void paidBack_data()
+    {
+        QTest::addColumn<QList<Payment>>("payments");
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("refund");
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("other");
+        QTest::addColumn<QString>("text");
+        const Payment qris(QStringLiteral("qris_1"), 26200, std::nullopt, QStringLiteral("QRIS"));
+        const Payment debit(QStringLiteral("edc_2"), 10000, std::nullopt, QStringLiteral("Debit BCA"));
+        Payment cashPart(QStringLiteral("cash"), 50000, std::nullopt, QStringLiteral("Tunai"));
+        cashPart.appliedAmount = 20000;
+        QTest::newRow("20,000 cash + 26,200 QRIS, 13,200 back") << QList<Payment> { cashPart,
+            qris } << 46200.0 << 13200.0 << 5714.0 << 7486.0 << QStringLiteral("Tunai Rp 5.714 + QRIS Rp 7.486");
+        QTest::newRow("all of it") << QList<Payment> { cashPart, qris } << 46200.0 << 46200.0 << 20000.0 << 26200.0
+                                   << QStringLiteral("Tunai Rp 20.000 + QRIS Rp 26.200");
+        // A tender of 30,000 without its applied amount settles 30,000: 8,571.43 in cash.
+        QTest::newRow("a tender without its applied amount") << QList<Payment> { Payment(QStringLiteral("cash"), 30000),
+            qris } << 46200.0 << 13200.0 << 8571.0 << 4629.0 << QStringLiteral("Tunai Rp 8.571 + QRIS Rp 4.629");
+        QTest::newRow("cash only") << QList<Payment> { Payment(QStringLiteral("cash"), 50000) } << 46200.0 << 13200.0
+                                   << 13200.0 << 0.0 << QStringLiteral("Tunai Rp 13.200");
+        QTest::newRow("two other methods") << QList<Payment> { qris, debit } << 36200.0 << 13200.0 << 0.0 << 13200.0
+                                           << QStringLiteral("QRIS/Debit BCA Rp 13.200");
+        QTest::newRow("no label") << QList<Payment> { Payment(QStringLiteral("edc_1"), 5000) } << 5000.0 << 5000.0
+                                  << 0.0 << 5000.0 << QStringLiteral("EDC Rp 5.000");
+        QTest::newRow("nothing back") << QList<Payment> { cashPart, qris } << 46200.0 << 0.0 << 0.0 << 0.0
+                                      << QStringLiteral("Rp 0");
+        QTest::newRow("no payments") << QList<Payment> {} << 10000.0 << 10000.0 << 0.0 << 10000.0
+                                     << QStringLiteral("Non-Tunai Rp 10.000");
+    }
+    void paidBack()
+    {
+        QFETCH(QList<Payment>, payments);
+        QFETCH(double, grandTotal);
+        QFETCH(double, refund);
+        QFETCH(double, cash);
+        QFETCH(double, other);
+        QFETCH(QString, text);
+        Transaction sale = RefundSales::b0101();
+        sale.grandTotal = grandTotal;
+        sale.payments = payments;
+        const RefundComputation::PaidBack back = RefundComputation::paidBack(sale, refund);
+        QCOMPARE(back.cash, cash);
+        QCOMPARE(back.other, other);
+        QCOMPARE(back.cash + back.other, refund);
+        QCOMPARE(RefundComputation::paidBackText(back), text);
     }
 
     void numbersAndPoints()
@@ -441,6 +501,46 @@ private Q_SLOTS:
         QCOMPARE(queryRows(db(), "SELECT type, amount, notes FROM cash_register_entries ORDER BY type"),
             QStringList({ "out|20000.0|Pengeluaran Kas – Refund R-S-0201",
                 "refund|35000.0|REFUND: R-S-0201 | Alasan: Komplain | Disetujui: Owner Ola | Bayar: Tunai, QRIS" }));
+    }
+
+    // 25,000 of the bill of 35,000 paid 20,000 cash + 15,000 QRIS goes back:
+    // 25,000 x 20,000 / 35,000 = 14,285.71, so 14,286 leaves the drawer and
+    // 10,714 goes back by QRIS; the readers of takings share it the same way.
+    void aRefundGoesBackTwoWaysInWholeRupiah()
+    {
+        seeded();
+        RefundSales::seedSplitBill(database());
+        const Result<RefundProcessing::Done> done = refund(RefundSales::splitRest(), { 1, 0 });
+        QVERIFY2(done, qPrintable(done.errorMessage()));
+        QCOMPARE(done->total, 25000.0);
+        QCOMPARE(done->paidBack.cash, 14286.0);
+        QCOMPARE(done->paidBack.other, 10714.0);
+        QCOMPARE(RefundProcessing::successText(*done),
+            QStringLiteral("✅ Refund R-S-0201 berhasil (Rp 25.000: Tunai Rp 14.286 + QRIS Rp 10.714)"));
+        QCOMPARE(queryRows(db(), "SELECT type, amount FROM cash_register_entries ORDER BY type"),
+            QStringList({ "out|14286.0", "refund|25000.0" }));
+
+        const auto refunds = SaleTakings::refundsSince(db(), QStringLiteral("2025"));
+        QVERIFY(refunds);
+        QCOMPARE(refunds->value("sale-s1").amount, 14286.0);
+        QCOMPARE(refunds->value("sale-s1").cash, 14286.0);
+        QCOMPARE(refunds->value("sale-s2").amount, 10714.0);
+        QCOMPARE(refunds->value("sale-s2").cash, 0.0);
+        Transaction part = RefundSales::splitPart();
+        Transaction rest = RefundSales::splitRest();
+        part.status = rest.status = QStringLiteral("partial_refund");
+        SaleTakings::applyRefunds(part, *refunds);
+        SaleTakings::applyRefunds(rest, *refunds);
+        QCOMPARE(SaleTakings::keptShares(part), QList<double> { 5714.0 });
+        QCOMPARE(SaleTakings::keptShares(rest), QList<double> { 4286.0 });
+
+        // A refund whose cash entry names no sale (written by an older till)
+        // is shared by the same rule.
+        SeedSql::exec(database(), "UPDATE cash_register_entries SET sale_id = NULL WHERE type = 'out'");
+        const auto worked = SaleTakings::refundsSince(db(), QStringLiteral("2025"));
+        QVERIFY(worked);
+        QCOMPARE(worked->value("sale-s1").cash, 14286.0);
+        QCOMPARE(worked->value("sale-s2").amount, 10714.0);
     }
 
     // A member's bill paid in two parts: each part earned points and added its payment to the spending. The refund

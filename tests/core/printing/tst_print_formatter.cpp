@@ -473,6 +473,20 @@ private Q_SLOTS:
         QVERIFY(blind.indexOf("*** CETAK ULANG (COPY) ***") < blind.indexOf("LAPORAN TUTUP KASIR"));
     }
 
+    // The drawer's expected cash kept a fraction of a rupiah (an older
+    // refund's cash entry): a count of the amount printed is even.
+    void closingCountOfThePrintedEstimate()
+    {
+        ClosingReportInput in = closingInput();
+        in.cashOut += 0.2857;
+        in.actualCash = 575000;
+        EscPosGenerator gen;
+        const QByteArray bytes = m_formatter->formatClosingReport(gen, in, false, "80mm").value();
+        QVERIFY(bytes.contains("Selisih: Sesuai (Rp 0)"));
+        QVERIFY(!bytes.contains("Selisih (Lebih)"));
+        QVERIFY(bytes.contains("Rp 575.000"));
+    }
+
     void stockReport()
     {
         EscPosGenerator gen;

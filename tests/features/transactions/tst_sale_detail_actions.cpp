@@ -130,6 +130,38 @@ class TestSaleDetailActions : public QObject
         return row ? row->findChild<QLabel *>("detailValue")->text() : QStringLiteral("<none>");
     }
 
+    // Each line of the refund pane scrolls into the pane's view, whole, inside
+    // the dialog's card and above the "Total Refund" row, which stays drawn
+    // below the lines.
+    static void expectEveryRefundLineReachable(VoidAuthDialog *dialog)
+    {
+        auto *lines = dialog->findChild<QScrollArea *>("refundLinesScroll");
+        auto *total = dialog->findChild<QLabel *>("refundTotal");
+        QVERIFY(lines && total);
+        QWidget *card = dialog->card();
+        const QRect view(lines->viewport()->mapTo(card, QPoint(0, 0)), lines->viewport()->size());
+        const QRect totalRow(total->mapTo(card, QPoint(0, 0)), total->size());
+        QVERIFY2(card->rect().contains(totalRow),
+            qPrintable(QStringLiteral("\"Total Refund\" at y %1, card %2 high").arg(totalRow.y()).arg(card->height())));
+        QVERIFY2(view.bottom() < totalRow.top(),
+            qPrintable(
+                QStringLiteral("lines drawn to y %1, \"Total Refund\" at %2").arg(view.bottom()).arg(totalRow.top())));
+        QVERIFY2(card->rect().contains(view), qPrintable(QStringLiteral("the lines' view leaves the card")));
+        const QList<QWidget *> rows = dialog->findChildren<QWidget *>("refundLine");
+        QVERIFY(!rows.isEmpty());
+        for (int i = 0; i < rows.size(); ++i) {
+            lines->ensureWidgetVisible(rows[i], 0, 0);
+            const QRect row(rows[i]->mapTo(lines->viewport(), QPoint(0, 0)), rows[i]->size());
+            QVERIFY2(row.height() > 0 && lines->viewport()->rect().contains(row),
+                qPrintable(QStringLiteral("line %1 at y %2..%3, view %4 high")
+                               .arg(i + 1)
+                               .arg(row.top())
+                               .arg(row.bottom())
+                               .arg(lines->viewport()->height())));
+        }
+        lines->ensureWidgetVisible(rows.first(), 0, 0);
+    }
+
     void openSalesDatabase()
     {
         m_sales = std::make_unique<ScratchStore>();
@@ -371,6 +403,13 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->findChildren<QWidget *>("refundLine").size(), 2);
         QCOMPARE(dialog->findChild<QLabel *>("refundTotal")->text(), QStringLiteral("Rp 35.000"));
+        // 20,000 was paid in cash, 15,000 by QRIS: how each part goes back, the cash in whole rupiah.
+        auto *paidBack = dialog->findChild<QLabel *>("refundPaidBack");
+        QVERIFY(paidBack);
+        QCOMPARE(paidBack->text(), QStringLiteral("Dikembalikan: Tunai Rp 20.000 + QRIS Rp 15.000"));
+        dialog->findChild<RefundQuantitiesPane *>("refundQuantities")->setQuantity(1, 0);
+        QCOMPARE(paidBack->text(), QStringLiteral("Dikembalikan: Tunai Rp 14.286 + QRIS Rp 10.714"));
+        QVERIFY(paidBack->isVisibleTo(dialog));
         dialog->close();
 
         RefundSales::seedSplitBill(*m_sales->db(), QStringLiteral("unpaid"));
@@ -545,9 +584,11 @@ private Q_SLOTS:
         QTRY_COMPARE(bool(dialog), status != 201);
     }
 
-    // A sale of many lines on a short screen, the mode switch on: three
-    // authorisers are in sight without scrolling (one lone tile under the
-    // lines read as a name already chosen), and none is marked until tapped.
+    // A sale of twelve lines on a short screen, the mode switch on: every
+    // line can be scrolled into the lines pane and none is drawn under
+    // "Total Refund"; three authorisers are in sight without scrolling (one
+    // lone tile under the lines read as a name already chosen), and none is
+    // marked until tapped.
     void refundKeepsItsAuthorisersInSight_data()
     {
         QTest::addColumn<QSize>("window");
@@ -561,11 +602,14 @@ private Q_SLOTS:
         m_window->resize(window);
         m_staff.outlet->voidApprovalEnabled = true;
         Transaction sale = RefundSales::b0101();
-        for (const char *name : { "Mie Ayam", "Roti Bakar", "Jus Alpukat", "Pisang Goreng" })
+        for (const char *name : { "Mie Ayam", "Roti Bakar", "Jus Alpukat", "Pisang Goreng", "Soto Betawi", "Es Jeruk",
+                 "Bakso Urat", "Kerupuk", "Teh Tarik" })
             sale.items.append(TransactionItem(QStringLiteral("x"), QString::fromLatin1(name), 1, 10000, 10000));
         QPointer<VoidAuthDialog> dialog = openRefund(sale);
         QVERIFY(dialog);
         QTest::qWait(50);
+        QCOMPARE(dialog->findChildren<QWidget *>("refundLine").size(), 12);
+        expectEveryRefundLineReachable(dialog);
         auto *scroll = dialog->findChild<QScrollArea *>("voidAuthScroll");
         const QList<QPushButton *> tiles = dialog->findChildren<QPushButton *>("voidEmployeeTile");
         QCOMPARE(tiles.size(), 4);

@@ -169,6 +169,7 @@ DeviceSalesReport::SaleReader::Kept DeviceSalesReport::SaleReader::read(const De
     readStatus(row.status);
     m_sale.grandTotal = row.grandTotal.value_or(0);
     m_sale.refundedAmount = 0;
+    m_sale.refundedCash = 0;
     m_sale.refundedItems.clear();
 
     // A sale whose refunds gave nothing back keeps what it took: its

@@ -9,12 +9,14 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
 // The figures of a running shift as the closing screen shows them, the
 // closing report prints them and the closed-shift row stores them. Nothing
-// is rounded here: money is rounded only where it is formatted.
+// is rounded here but the drawer's expected cash, which a count is held
+// against: money is otherwise rounded only where it is formatted.
 struct ClosingFigures
 {
     struct Product
@@ -63,7 +65,10 @@ struct ClosingFigures
     // sales.cash: "Tunai" on the report, "Tunai (Bersih)" on the screen and
     // in the shift detail, the shift row's totalCash.
     double netDrawerCash() const { return sales.cash + cashIn - cashOut; }
-    double expectedCash(double openingCash) const { return openingCash + netDrawerCash(); }
+    // In whole rupiah, halves away from zero, as it is shown: no drawer holds
+    // a fraction of a rupiah, and a count of the amount shown is even (an
+    // older refund may have left a fraction in its cash entry).
+    double expectedCash(double openingCash) const { return std::round(openingCash + netDrawerCash()); }
     // Counted minus expected; 0 while nothing was counted.
     double cashDifference(double openingCash, const std::optional<double> &counted) const
     {

@@ -99,20 +99,29 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
         ++count;
 
     // The row's own split, then only the share it kept: a refund gives
-    // back from every payment in proportion.
+    // back its cash part (what left the drawer) from the cash, the rest
+    // from the other payments.
     PaymentSplit::Shares shares;
     PaymentSplit::Sale sale;
     sale.grandTotal = row.grandTotal.value_or(0);
     sale.payments = row.payments;
-    PaymentSplit::dashboard(sale, shares);
     const double settled = SaleTakings::settled(kept);
-    const double ratio = settled > 0 && row.refundedAmount > 0 ? amount / settled : 1.0;
-    cash += shares.cash * ratio;
-    nonCash += shares.nonCash() * ratio;
+    if (settled > 0 && row.refundedAmount > 0) {
+        PaymentSplit::Shares paid;
+        PaymentSplit::dashboard(sale, paid);
+        const double all = paid.cash + paid.nonCash();
+        const double given = all == settled ? settled - amount : all * (1 - amount / settled);
+        sale.given = SaleTakings::givenByGroup(paid.cash, paid.nonCash(), given, row.refundedCash);
+        sale.cashPaid = paid.cash;
+        sale.otherPaid = paid.nonCash();
+    }
+    PaymentSplit::dashboard(sale, shares);
+    cash += shares.cash;
+    nonCash += shares.nonCash();
     PaymentSplit::Shares merged;
     merged.byLabel = std::move(labels);
     for (const auto &[label, paid] : std::as_const(shares.byLabel))
-        merged.addToLabel(label, paid * ratio);
+        merged.addToLabel(label, paid);
     labels = std::move(merged.byLabel);
 
     // The outlet's clock: a till set to another zone (often UTC) would put

@@ -37,6 +37,7 @@ const Transaction &DashboardSaleReader::read(const SalesFiguresStore::DayRow &ro
     m_sale.grandTotal = row.grandTotal.value_or(0);
     m_sale.status = row.status;
     m_sale.refundedAmount = row.refundedAmount;
+    m_sale.refundedCash = row.refundedCash;
     m_sale.refundedItems = row.refundedItems;
     m_sale.payments.clear();
     if (row.payments) {

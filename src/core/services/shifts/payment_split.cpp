@@ -182,26 +182,29 @@ QString historyListClass(
 
 void dashboard(const Sale &sale, Shares &into)
 {
+    const auto keptCash = [&sale](double paid) { return SaleTakings::keptOf(paid, sale.cashPaid, sale.given.cash); };
     if (!sale.payments) {
-        into.cash += sale.grandTotal;
-        into.addToLabel(QStringLiteral("Tunai"), sale.grandTotal);
+        into.cash += keptCash(sale.grandTotal);
+        into.addToLabel(QStringLiteral("Tunai"), keptCash(sale.grandTotal));
         return;
     }
     const SplitList list = PaymentList::read(*sale.payments);
     if (!list.decoded) {
-        into.cash += sale.grandTotal;
+        into.cash += keptCash(sale.grandTotal);
         return;
     }
     double remaining = sale.grandTotal;
     for (const SplitEntry &entry : list.entries) {
         if (!entry.readable() || entry.labelBad) {
-            into.cash += std::max(remaining, 0.0);
+            into.cash += keptCash(std::max(remaining, 0.0));
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("tunai")).toLower();
         const QString label = entry.label.value_or(method.toUpper());
-        const double paid = settledShare(entry, remaining);
-        if (isCashWord(method))
+        const bool cash = isCashWord(method);
+        const double settled = settledShare(entry, remaining);
+        const double paid = cash ? keptCash(settled) : SaleTakings::keptOf(settled, sale.otherPaid, sale.given.other);
+        if (cash)
             into.cash += paid;
         else
             into.other += paid;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sales/sale_takings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,11 @@ struct Sale
     // The stored JSON text (UTF-8) of the payment list; none when NULL.
     std::optional<QByteArray> payments;
     bool refunded = false;
+    // The dashboard only: what a refund gave back of the sale's cash and of
+    // its other money, and what each of them came to before.
+    SaleTakings::GivenByGroup given;
+    double cashPaid = 0;
+    double otherPaid = 0;
 };
 
 // Sums a variant adds to; several sales add to one instance.
@@ -86,7 +93,8 @@ QString historyListClass(
 // 0. A payment is cut to what remains but never skipped. No payments value:
 // the whole total is cash under "Tunai"; "[]": nothing at all; an unreadable
 // list or element adds what is still unsettled to cash without a label and
-// ends the sale (what came before it stays).
+// ends the sale (what came before it stays). What the sale's refund gave
+// back comes off each group's payments in proportion (SaleTakings::keptOf).
 void dashboard(const Sale &sale, Shares &into);
 
 } // namespace PaymentSplit

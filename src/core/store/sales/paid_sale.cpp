@@ -1,6 +1,7 @@
 #include "store/sales/paid_sale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace PaidSale {
@@ -63,6 +64,16 @@ double settledTotal(const QList<Payment> &payments, double grandTotal)
     for (const double share : settledShares(payments, grandTotal))
         total += share;
     return total;
+}
+
+double refundCashShare(double refundTotal, double cashPaid, double paidTotal)
+{
+    if (!(paidTotal > 0) || !(refundTotal > 0) || !(cashPaid > 0))
+        return 0;
+    // Multiplied first: amounts in whole rupiah give an exact product, so a
+    // share that is exactly a half rounds up and no other one crosses it.
+    const double share = std::round(refundTotal * cashPaid / paidTotal);
+    return std::clamp(share, 0.0, std::min(cashPaid, refundTotal));
 }
 
 } // namespace PaidSale

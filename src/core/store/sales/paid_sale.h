@@ -47,4 +47,15 @@ double settle(const std::optional<double> &applied, double amount, double &remai
 QList<double> settledShares(const QList<Payment> &payments, double grandTotal);
 double settledTotal(const QList<Payment> &payments, double grandTotal);
 
+// What a refund gives back in cash, out of the drawer, when the sale took
+// `cashPaid` of `paidTotal` in cash: the refund's share of the cash in whole
+// rupiah, halves up, never below 0 nor above the cash paid or the refund.
+// The other methods give back the rest (refund less this), so the two add
+// up to the refund. The refund writes this as its "out" entry; a reader of
+// a refund whose entry it cannot find works it out the same way.
+//   46,200 paid 20,000 cash + 26,200 QRIS, 13,200 refunded:
+//   13,200 x 20,000 / 46,200 = 5,714.29 -> 5,714 cash, 7,486 QRIS.
+//   30,000 paid 10,000 cash, 1,500 refunded: 500 cash. Nothing paid: 0.
+double refundCashShare(double refundTotal, double cashPaid, double paidTotal);
+
 } // namespace PaidSale

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -38,9 +39,12 @@ constexpr int kTakingsMostParts = 50;
 struct BillRow
 {
     QString id;
-    double settled = 0;
     double grandTotal = 0;
+    double settled = 0;
     int pointsEarned = 0;
+    // What its payments with the method "cash" settled, and the rest.
+    double cash = 0;
+    double other() const { return std::max(0.0, settled - cash); }
 };
 
 // What one stored row settled, read as every reader of takings reads it.
@@ -50,7 +54,41 @@ BillRow takingsRowOf(const sql::Statement &read)
     Transaction row(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, grandTotal,
         TransactionJson::decodePayments(read.optText(2), read.text(0)));
     row.status = read.optText(3).value_or(QStringLiteral("completed"));
-    return { read.text(0), SaleTakings::settled(row), grandTotal, int(read.optInt64(4).value_or(0)) };
+    BillRow bill { read.text(0), row.grandTotal, SaleTakings::settled(row), int(read.optInt64(4).value_or(0)) };
+    const QList<double> shares = PaidSale::settledShares(row.payments, row.grandTotal);
+    for (qsizetype i = 0; i < row.payments.size(); ++i) {
+        if (row.payments.at(i).method == QLatin1String("cash"))
+            bill.cash += shares.at(i);
+    }
+    bill.cash = std::min(bill.cash, bill.settled);
+    return bill;
+}
+
+// `amount` shared over rows by their weights in whole rupiah, the last row
+// of any weight taking what is left so the parts add up to it; none when
+// no row weighs anything.
+std::optional<QList<double>> takingsSpread(double amount, const QList<double> &weights)
+{
+    double all = 0;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < weights.size(); ++i) {
+        if (weights.at(i) > 0) {
+            all += weights.at(i);
+            last = i;
+        }
+    }
+    if (last < 0)
+        return std::nullopt;
+    QList<double> parts(weights.size(), 0.0);
+    double given = 0;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (weights.at(i) <= 0)
+            continue;
+        parts[i] = std::round(amount * weights.at(i) / all);
+        given += parts[i];
+    }
+    parts[last] = amount - given;
+    return parts;
 }
 
 // The rows of the bill whose goods row is `saleId`, that row first, each
@@ -176,6 +214,24 @@ double kept(const Transaction &sale)
     return std::max(0.0, settled(sale) - sale.refundedAmount);
 }
 
+GivenByGroup givenByGroup(double cash, double other, double given, double givenCash)
+{
+    cash = std::max(cash, 0.0);
+    other = std::max(other, 0.0);
+    given = std::clamp(given, 0.0, cash + other);
+    if (given <= 0)
+        return {};
+    const double fromCash = std::clamp(givenCash, std::max(0.0, given - other), std::min(cash, given));
+    return { fromCash, given - fromCash };
+}
+
+double keptOf(double share, double group, double given)
+{
+    if (group <= 0 || given <= 0)
+        return share;
+    return share == group ? share - given : share - given * (share / group);
+}
+
 QList<double> keptShares(const Transaction &sale)
 {
     QList<double> shares = PaidSale::settledShares(sale.payments, sale.grandTotal);
@@ -184,9 +240,26 @@ QList<double> keptShares(const Transaction &sale)
         return shares;
     }
     double all = 0;
-    for (double share : std::as_const(shares))
-        all += share;
-    const double ratio = all > 0 ? kept(sale) / all : 0.0;
+    double cash = 0;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        all += shares.at(i);
+        if (sale.payments.at(i).method == QLatin1String("cash"))
+            cash += shares.at(i);
+    }
+    const double keptAll = kept(sale);
+    const double given = all - keptAll;
+    if (all > 0 && given > 0 && sale.refundedAmount > 0) {
+        const double other = all - cash;
+        const GivenByGroup from = givenByGroup(cash, other, given, sale.refundedCash);
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            const bool isCash = sale.payments.at(i).method == QLatin1String("cash");
+            shares[i] = keptOf(shares.at(i), isCash ? cash : other, isCash ? from.cash : from.other);
+        }
+        return shares;
+    }
+    // Nothing given back, or a row whose payments settled less than it kept
+    // (stored before payments kept what they applied): in proportion.
+    const double ratio = all > 0 ? keptAll / all : 0.0;
     for (double &share : shares)
         share *= ratio;
     return shares;
@@ -229,13 +302,19 @@ QList<KeptLine> keptLines(const Transaction &sale)
 
 Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from)
 {
-    sql::Statement read = db.prepare("SELECT sale_id, amount, refund_items FROM cash_register_entries "
-                                     "WHERE type = 'refund' AND sale_id IS NOT NULL AND createdAt >= ?");
+    sql::Statement read = db.prepare("SELECT sale_id, amount, refund_items, type FROM cash_register_entries "
+                                     "WHERE type IN ('refund', 'out') AND sale_id IS NOT NULL AND createdAt >= ?");
     read.bindAll(from);
     QHash<QString, Refunded> recorded;
+    // The cash the refunds of a sale took from the drawer, by sale id.
+    QHash<QString, double> cashOut;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         const QString saleId = read.text(0);
+        if (read.optText(3) == QStringLiteral("out")) {
+            cashOut[saleId] += read.optReal(1).value_or(0);
+            continue;
+        }
         Refunded &refund = recorded[saleId];
         const double amount = read.optReal(1).value_or(0);
         const std::optional<QString> itemsText = read.optText(2);
@@ -264,22 +343,52 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
         named.itemLines = refund.itemLines;
         named.recorded = refund.recorded;
         named.recordedTotal = refund.recordedTotal;
-        if (bill->size() < 2 || settledByBill <= 0) {
+        const bool parts = bill->size() > 1 && settledByBill > 0;
+        double cash = 0;
+        if (const auto taken = cashOut.constFind(it.key()); taken != cashOut.constEnd()) {
+            cash = std::clamp(*taken, 0.0, std::max(refund.amount, 0.0));
+        } else if (!bill->isEmpty()) {
+            // As the refund works it out: a bill in parts over what its rows
+            // settled, a sale of one row over its grand total.
+            double billCash = 0;
+            for (const BillRow &row : *bill)
+                billCash += row.cash;
+            cash = PaidSale::refundCashShare(refund.amount, billCash, parts ? settledByBill : bill->first().grandTotal);
+        }
+        if (!parts) {
             named.amount += refund.amount;
+            named.cash += cash;
             if (!bill->isEmpty())
                 named.pointsBack = pointsBack(bill->first().pointsEarned, refund.amount, bill->first().grandTotal);
             continue;
         }
+        QList<double> cashWeights;
+        QList<double> otherWeights;
+        QList<double> settledWeights;
+        for (const BillRow &row : *bill) {
+            cashWeights.append(row.cash);
+            otherWeights.append(row.other());
+            settledWeights.append(row.settled);
+        }
+        std::optional<QList<double>> cashParts = takingsSpread(cash, cashWeights);
+        std::optional<QList<double>> otherParts = takingsSpread(refund.amount - cash, otherWeights);
+        // A bill whose rows took nothing of a group that gave back: by what each settled.
+        if (!cashParts)
+            cashParts = takingsSpread(cash, settledWeights);
+        if (!otherParts)
+            otherParts = takingsSpread(refund.amount - cash, settledWeights);
         // The refund took the bill's points back at once; each row gives up
         // its running share, so the rows add up to what the customer lost.
         int earned = 0;
         int taken = 0;
-        for (const BillRow &row : *bill) {
-            Refunded &share = refunds[row.id];
-            share.amount += refund.amount * row.settled / settledByBill;
-            earned += row.pointsEarned;
+        for (qsizetype i = 0; i < bill->size(); ++i) {
+            Refunded &row = refunds[bill->at(i).id];
+            const double rowCash = cashParts ? cashParts->at(i) : 0.0;
+            row.cash += rowCash;
+            row.amount += rowCash + (otherParts ? otherParts->at(i) : 0.0);
+            earned += bill->at(i).pointsEarned;
             const int upToHere = pointsBack(earned, refund.amount, settledByBill);
-            share.pointsBack += upToHere - taken;
+            row.pointsBack += upToHere - taken;
             taken = upToHere;
         }
     }
@@ -298,6 +407,7 @@ void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
     if (found == refunds.constEnd())
         return;
     sale.refundedAmount = found->amount;
+    sale.refundedCash = found->cash;
     sale.recordedRefunds = found->recorded;
     sale.recordedRefundTotal = found->recordedTotal;
     sale.pointsTakenBack = found->pointsBack;

@@ -56,10 +56,27 @@ double settled(const Transaction &sale);
 double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status);
 // Settled less refunded, never below 0; 0 for a status that kept nothing.
 double kept(const Transaction &sale);
-// Each payment's share of what was kept, in proportion to what each
-// settled (PaidSale), so the shares add up to kept(): a refund is taken
-// from the payments in proportion, as its cash share leaves the drawer.
+// Each payment's share of what was kept, so the shares add up to kept():
+// the refund's cash part (refundedCash, what left the drawer) is taken from
+// the payments with the method "cash", the rest of it from the others, each
+// group in proportion to what its payments settled (PaidSale).
+//   20,000 cash + 26,200 QRIS, 13,200 refunded of which 5,714 in cash:
+//   14,286 cash and 18,714 QRIS kept.
 QList<double> keptShares(const Transaction &sale);
+
+// What a refund that took `given` from a sale's payments took from its
+// `cash` and from its `other` money: `givenCash` from the cash as far as
+// the cash holds it; what the cash cannot give comes from the others and
+// the other way round.
+struct GivenByGroup
+{
+    double cash = 0;
+    double other = 0;
+};
+GivenByGroup givenByGroup(double cash, double other, double given, double givenCash);
+// What a payment of `share` keeps when its group of `group` gave `given`
+// back, in proportion; a payment alone in its group keeps exactly the rest.
+double keptOf(double share, double group, double given);
 
 // One line as it counts: its units and money less what was given back.
 struct KeptLine
@@ -80,8 +97,10 @@ QList<KeptLine> keptLines(const Transaction &sale);
 // (each carries the sale's id, the amount and the lines).
 struct Refunded
 {
-    // This row's share of the money given back.
+    // This row's share of the money given back, and of it the part given
+    // back in cash.
     double amount = 0;
+    double cash = 0;
     // The lines given back, and for each the position of the sold line in
     // the sale's items (-1 where the entry did not keep it); only on the row
     // the entries name.
@@ -98,14 +117,18 @@ struct Refunded
 // comes after its sale, so a read of sales paid from `from` on finds every
 // refund of theirs here.
 //
+// The part given back in cash is what the refund's "out" entries naming the
+// sale took from the drawer; a refund without one (written elsewhere) gave
+// back the cash share PaidSale::refundCashShare works out.
+//
 // A bill paid in parts is refunded whole, and its entry names the row with
-// its goods; what it gave back is shared over every row of the bill by what
-// each settled, as the refund's cash share leaves the drawer, so each row
-// keeps its part and no row goes below 0:
+// its goods; the cash it gave back is shared over the bill's rows by the
+// cash each took, the rest by what each took otherwise, in whole rupiah, so
+// each row keeps its part and no row goes below 0:
 //   35,000 paid 20,000 cash (the goods row) + 15,000 QRIS (the rest's row),
-//   25,000 refunded: the goods row 25,000 x 20/35 = 14,286 (kept 5,714, all
-//   cash), the rest's row 10,714 (kept 4,286 QRIS); 10,000 kept in all, and
-//   the refund recorded once, 25,000, on the goods row.
+//   25,000 refunded, 14,286 of it in cash: the goods row 14,286 (kept 5,714,
+//   all cash), the rest's row 10,714 (kept 4,286 QRIS); 10,000 kept in all,
+//   and the refund recorded once, 25,000, on the goods row.
 Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from);
 // The points a refund takes back of `earned`, in the part of the bill it
 // gave back (all of it when the bill had no total):
@@ -113,8 +136,8 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
 int pointsBack(int earned, double refunded, double billTotal);
 
 // The sale with what its refunds gave back filled in (refundedAmount,
-// refundedItems as copies of the lines given back, recordedRefunds,
-// pointsTakenBack).
+// refundedCash, refundedItems as copies of the lines given back,
+// recordedRefunds, pointsTakenBack).
 void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
 
 // How a count of refunds counts one stored row.

@@ -180,6 +180,7 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
             const auto found = refunds->constFind(read.optText(5).value_or(QString()));
             if (found != refunds->constEnd()) {
                 row.refundedAmount = found->amount;
+                row.refundedCash = found->cash;
                 row.refundedItems = found->items;
             }
         }

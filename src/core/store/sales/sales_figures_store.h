@@ -57,8 +57,9 @@ public:
         // None when the read left the lines out.
         std::optional<QByteArray> items;
         QString status = QStringLiteral("completed");
-        // What its refunds gave back (their drawer entries).
+        // What its refunds gave back (their drawer entries), and of it in cash.
         double refundedAmount = 0;
+        double refundedCash = 0;
         QList<TransactionItem> refundedItems;
     };
 

@@ -1,7 +1,9 @@
+#include "printing/escpos_generator.h"
 #include "printing/print_formatter.h"
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/shifts/cash_drawer.h"
+#include "services/shifts/closing_screen_rules.h"
 #include "services/shifts/dashboard_loader.h"
 #include "services/shifts/shift_closing.h"
 #include "services/shifts/shift_history.h"
@@ -18,8 +20,10 @@
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
 #include "utils/clock.h"
+#include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
+#include "utils/rupiah_input.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
@@ -75,6 +79,25 @@ bool same(const QVariant &expected, const QVariant &got)
         return expected.toString() == got.toString();
     // To the rupiah: a share worked out another way may differ below it.
     return std::abs(expected.toDouble() - got.toDouble()) < 1.0;
+}
+
+// Figures of the drawer and of the cash the sales kept, which are whole
+// rupiah (a refund's cash share included) and must agree to the last one:
+// a count of the drawer is held against them.
+bool wholeRupiah(const QString &name)
+{
+    static const QRegularExpression whole(QStringLiteral(
+        "^(closing (cash out|Tunai Laci \\(Bersih\\)|expected cash|print Saldo Akhir)|drawer (Kas Keluar|estimate)"
+        "|reprint (cash out|expected cash)|upload (expected_cash|actual_cash|difference)|transaction list Tunai"
+        "|dashboard .+ cash|reports .+ (summary total_cash|device Total Kas Seharusnya))$"));
+    return whole.match(name).hasMatch();
+}
+
+bool sameToTheRupiah(const QString &name, const QVariant &expected, const QVariant &got)
+{
+    if (!wholeRupiah(name))
+        return same(expected, got);
+    return std::abs(expected.toDouble() - got.toDouble()) < 0.005;
 }
 
 // A figure with its label, hour, product or payment cut off, so days can be
@@ -183,6 +206,37 @@ public:
         put("transaction list Total Tx", summary.count);
         put("transaction list Tunai", summary.cash);
         put("transaction list non-cash", nonCash);
+    }
+
+    // The drawer's estimate as the drawer page shows it, typed back as the
+    // cashier counts it.
+    double shownEstimate() const
+    {
+        return RupiahInput::parse(CurrencyFormatter::format(m_got.value("drawer estimate").toDouble())).value_or(-1);
+    }
+
+    // A count at the close held against the expected cash, as the closing
+    // screen and its print read the difference.
+    void countAtTheClose(double counted)
+    {
+        if (!m_closing)
+            return;
+        const double difference = m_closing->cashDifference(m_day.openingCash, counted);
+        put("closing count label",
+            ClosingScreenRules::differenceLabel(difference) + QLatin1Char(' ')
+                + ClosingScreenRules::differenceText(difference));
+        const ClosingReportInput input = ShiftClosing::reportInput(
+            *m_closing, {}, counted, m_day.openingCash, RandomDay::kThisCashier, m_day.shiftStart, Clock::now());
+        EscPosGenerator generator;
+        const Result<QByteArray> printed
+            = PrintFormatter(m_till.rig().parts().outlet).formatClosingReport(generator, input, false, "80mm");
+        if (!printed)
+            return note(QStringLiteral("closing print: ") + printed.errorMessage());
+        put("closing count print",
+            printed->contains("Selisih: Sesuai (Rp 0)") ? QStringLiteral("Sesuai")
+                : printed->contains("Selisih (Lebih)")  ? QStringLiteral("Lebih")
+                : printed->contains("Selisih (Kurang)") ? QStringLiteral("Kurang")
+                                                        : QStringLiteral("no difference printed"));
     }
 
     // Closes the shift with the count of the cashier and uploads its row.
@@ -440,12 +494,7 @@ class TestRandomDays : public QObject
         }
         till.write();
         const QList<RandomDayAccount::Figure> expected
-            = RandomDayAccount::expected(day, till.ledger(), till.deviceId());
-        double expectedCash = day.openingCash;
-        for (const RandomDayAccount::Figure &figure : expected) {
-            if (figure.name == QLatin1String("closing expected cash"))
-                expectedCash = figure.value.toDouble();
-        }
+            = RandomDayAccount::expected(day, till.ledger(), till.deviceId()) + RandomDayAccount::expectedCount(day);
 
         Figures got;
         DayReader reader(till, day, got);
@@ -455,7 +504,10 @@ class TestRandomDays : public QObject
         const QList<std::pair<QDate, QString>> days = RandomDayAccount::daysRead(day);
         for (const auto &[date, name] : days)
             reader.dashboard(date, name);
-        reader.closeAndUpload(expectedCash + day.countedOff);
+        // The cashier counts the estimate the drawer page shows, give or take.
+        const double counted = reader.shownEstimate() + day.countedOff;
+        reader.countAtTheClose(counted);
+        reader.closeAndUpload(counted);
         reader.shiftHistory();
         for (const auto &[date, name] : days)
             reader.reports(date, name);
@@ -473,7 +525,7 @@ class TestRandomDays : public QObject
             if (figure.name.contains(QLatin1String(" product ")) && figure.name.startsWith(QLatin1String("dashboard"))
                 && !got.contains(figure.name))
                 continue;
-            if (!same(figure.value, value))
+            if (!randomdays::sameToTheRupiah(figure.name, figure.value, value))
                 outcome.differences[figure.group]
                     << QStringLiteral("%1: expected %2, got %3").arg(figure.name, shown(figure.value), shown(value));
         }

@@ -1,9 +1,11 @@
 #include "services/shifts/closing_figures.h"
+#include "services/shifts/closing_screen_rules.h"
 #include "store/database/local_database.h"
 #include "support/scratch_store.h"
 #include "support/seed_sql.h"
 #include "support/shift_fixture.h"
 #include "support/test_registry.h"
+#include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 
 #include <QTest>
@@ -85,6 +87,35 @@ private Q_SLOTS:
     }
 
     // One sale at a time: statuses, caps and the product truncation.
+    // A refund of an older release left 5,714.2857 in its cash entry: the
+    // drawer is expected to hold the whole rupiah shown, and a count of that
+    // amount is even.
+    void aCountOfTheShownEstimateIsEven_data()
+    {
+        QTest::addColumn<double>("cashOut");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("a fraction below a half") << 5714.2857 << 194286.0;
+        QTest::newRow("a fraction above a half") << 5714.7 << 194285.0;
+        QTest::newRow("a half rounds up") << 5714.5 << 194286.0;
+        QTest::newRow("whole") << 5714.0 << 194286.0;
+    }
+    void aCountOfTheShownEstimateIsEven()
+    {
+        QFETCH(double, cashOut);
+        QFETCH(double, expected);
+        ClosingFigures f;
+        f.sales.cash = 100000;
+        f.cashOut = cashOut;
+        const double opening = 100000;
+        QCOMPARE(f.expectedCash(opening), expected);
+        QCOMPARE(
+            CurrencyFormatter::format(f.expectedCash(opening)), CurrencyFormatter::format(opening + 100000 - cashOut));
+        QCOMPARE(f.cashDifference(opening, expected), 0.0);
+        QCOMPARE(ClosingScreenRules::differenceLabel(f.cashDifference(opening, expected)), QStringLiteral("Selisih"));
+        QCOMPARE(ClosingScreenRules::differenceText(f.cashDifference(opening, expected + 1000)),
+            QStringLiteral("+Rp 1.000"));
+    }
+
     void singleSale_data()
     {
         QTest::addColumn<QString>("status");

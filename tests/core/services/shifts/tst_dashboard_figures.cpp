@@ -222,6 +222,26 @@ private Q_SLOTS:
         QTEST(dashLabels(tally.labels), "labels");
     }
 
+    // A refund takes its cash part (what its drawer entry gave back) from
+    // the cash and the rest from the other payments, to the rupiah.
+    void todayRefundOfABillPaidPartlyInCash()
+    {
+        SalesFiguresStore::DayRow row;
+        row.paidAt = QStringLiteral("2025-01-08T10:00:00.000");
+        row.status = QStringLiteral("partial_refund");
+        row.grandTotal = 46200;
+        row.payments = QByteArray(R"([{"method":"cash","amount":50000,"methodLabel":"Tunai","applied_amount":20000},)"
+                                  R"({"method":"qris_1","amount":26200,"methodLabel":"QRIS","applied_amount":26200}])");
+        row.refundedAmount = 13200;
+        row.refundedCash = 5714;
+        DashboardFiguresRules::TodayTally tally;
+        QVERIFY(tally.add(row));
+        QCOMPARE(tally.total, 33000.0);
+        QCOMPARE(tally.cash, 14286.0);
+        QCOMPARE(tally.nonCash, 18714.0);
+        QCOMPARE(dashLabels(tally.labels), QStringLiteral("Tunai=14286 QRIS=18714"));
+    }
+
     void items_data()
     {
         QTest::addColumn<QString>("items");

@@ -103,27 +103,33 @@ private Q_SLOTS:
         QTest::addColumn<double>("total");
         QTest::addColumn<QStringList>("payments");
         QTest::addColumn<double>("refunded");
+        QTest::addColumn<double>("refundedCash"); // what its drawer entry gave back in cash
         QTest::addColumn<bool>("paysRest"); // its one line carries a bill's rest
         QTest::addColumn<QString>("expected"); // "count cash class=amount ..."
         QTest::newRow("change never counts")
-            << "completed" << 20000.0 << QStringList { "cash:50000/20000" } << 0.0 << false << "1 20000";
+            << "completed" << 20000.0 << QStringList { "cash:50000/20000" } << 0.0 << 0.0 << false << "1 20000";
         // The part holds the whole bill's total; it took 30,000.
         QTest::newRow("part of a bill: what it took")
-            << "partial" << 73700.0 << QStringList { "cash:30000/30000" } << 0.0 << false << "1 30000";
+            << "partial" << 73700.0 << QStringList { "cash:30000/30000" } << 0.0 << 0.0 << false << "1 30000";
         QTest::newRow("rest of a bill: money, not a sale")
-            << "completed" << 43700.0 << QStringList { "qris_1:43700/43700" } << 0.0 << true << "0 0 QRIS=43700";
+            << "completed" << 43700.0 << QStringList { "qris_1:43700/43700" } << 0.0 << 0.0 << true << "0 0 QRIS=43700";
         QTest::newRow("partly refunded: what is left")
-            << "partial_refund" << 213000.0 << QStringList { "cash:213000/213000" } << 24000.0 << false << "1 189000";
+            << "partial_refund" << 213000.0 << QStringList { "cash:213000/213000" } << 24000.0 << 24000.0 << false
+            << "1 189000";
         QTest::newRow("refunded: nothing")
-            << "refunded" << 10000.0 << QStringList { "cash:10000/10000" } << 10000.0 << false << "1 0";
-        QTest::newRow("voided: nothing") << "voided" << 12000.0 << QStringList { "cash:12000/12000" } << 0.0 << false
-                                         << "1 0";
+            << "refunded" << 10000.0 << QStringList { "cash:10000/10000" } << 10000.0 << 10000.0 << false << "1 0";
+        QTest::newRow("voided: nothing") << "voided" << 12000.0 << QStringList { "cash:12000/12000" } << 0.0 << 0.0
+                                         << false << "1 0";
         QTest::newRow("each payment by its own class")
-            << "completed" << 80000.0 << QStringList { "cash:50000/50000", "qris_3:30000/30000" } << 0.0 << false
+            << "completed" << 80000.0 << QStringList { "cash:50000/50000", "qris_3:30000/30000" } << 0.0 << 0.0 << false
             << "1 50000 QRIS=30000";
         QTest::newRow("refund taken from the payments in proportion")
             << "partial_refund" << 80000.0 << QStringList { "cash:60000/60000", "edc_1:20000/20000" } << 40000.0
-            << false << "1 30000 EDC=10000";
+            << 30000.0 << false << "1 30000 EDC=10000";
+        // 13,200 x 20,000 / 46,200 = 5,714.29: the drawer gave 5,714, QRIS the other 7,486.
+        QTest::newRow("the cash its drawer entry gave back, the rest from the others")
+            << "partial_refund" << 46200.0 << QStringList { "cash:20000/20000", "qris_1:26200/26200" } << 13200.0
+            << 5714.0 << false << "1 14286 QRIS=18714";
     }
     void keptMoney()
     {
@@ -131,12 +137,14 @@ private Q_SLOTS:
         QFETCH(double, total);
         QFETCH(QStringList, payments);
         QFETCH(double, refunded);
+        QFETCH(double, refundedCash);
         QFETCH(bool, paysRest);
         QFETCH(QString, expected);
         Transaction sale = listSale("o1", "A-1", total, std::nullopt, status);
         for (const QString &payment : payments)
             sale.payments << listPaid(payment);
         sale.refundedAmount = refunded;
+        sale.refundedCash = refundedCash;
         sale.items << TransactionItem(paysRest ? QStringLiteral("split-sisa-o0") : QStringLiteral("kopi"),
             paysRest ? QStringLiteral("Sisa Pembayaran — A-0") : QStringLiteral("Kopi"), 1, total, total);
         const HistoryList::Summary summary = HistoryList::summarize({ sale });
