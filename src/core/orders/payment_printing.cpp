@@ -6,14 +6,16 @@
 
 #include <exception>
 
-Order PaymentPrinting::receiptOrder(const Order &order, const std::optional<QString> &signedInName)
+Order PaymentPrinting::receiptOrder(
+    const Order &order, const std::optional<QString> &signedInName, const std::optional<QString> &storedNumber)
 {
     QString cashier = signedInName.value_or(QString());
     if (cashier.isEmpty())
         cashier = order.cashierName.value_or(QString());
     if (cashier.isEmpty())
         cashier = QStringLiteral("-");
-    return order.copyWith({ .cashierName = cashier });
+    const QString number = storedNumber && !storedNumber->isEmpty() ? *storedNumber : order.orderNumber;
+    return order.copyWith({ .orderNumber = number, .cashierName = cashier });
 }
 
 QList<OrderItem> PaymentPrinting::stationLines(const Order &order)

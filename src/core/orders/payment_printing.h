@@ -27,8 +27,12 @@ public:
         Failed,
     };
 
-    // The paid order under the signed-in cashier's name, else its own, else "-".
-    static Order receiptOrder(const Order &order, const std::optional<QString> &signedInName);
+    // The paid order under the signed-in cashier's name, else its own, else
+    // "-", and under the number its sale was stored with: an order paid
+    // before it had a number (the first part of a bill) is numbered as it is
+    // stored, and its receipt must carry that number.
+    static Order receiptOrder(const Order &order, const std::optional<QString> &signedInName,
+        const std::optional<QString> &storedNumber = std::nullopt);
     // A recalled or unpaid order: the lines of its current batch; otherwise every line.
     static QList<OrderItem> stationLines(const Order &order);
 

@@ -204,7 +204,7 @@ QCoro::Task<void> PaymentScreen::printReceipt(bool isManual)
     const QPointer<PaymentScreen> self(this);
     const QPointer<MultiPrinterManager> printers = m_with.printers;
     const PaymentModel &model = m_model;
-    const Order receipt = PaymentPrinting::receiptOrder(model.order(), signedInName());
+    const Order receipt = PaymentPrinting::receiptOrder(model.order(), signedInName(), model.finalOrderNumber());
     KasirPayment payment;
     payment.paymentMethod = model.selectedMethod().value_or(QStringLiteral("cash"));
     payment.paidAmount = model.finalTotal() + model.finalChange();

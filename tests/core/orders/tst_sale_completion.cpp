@@ -643,6 +643,12 @@ private Q_SLOTS:
         QVERIFY(PaymentPrinting::stationLines(recalled).isEmpty());
         QCOMPARE(PaymentPrinting::receiptOrder(fresh, std::nullopt).cashierName, QStringLiteral("-"));
         QCOMPARE(PaymentPrinting::receiptOrder(fresh, QStringLiteral("Sari")).cashierName, QStringLiteral("Sari"));
+        // A bill's first part is numbered as it is stored: its receipt takes that number.
+        Order unnumbered = fresh;
+        unnumbered.orderNumber.clear();
+        QCOMPARE(PaymentPrinting::receiptOrder(unnumbered, std::nullopt, QStringLiteral("261218001")).orderNumber,
+            QStringLiteral("261218001"));
+        QCOMPARE(PaymentPrinting::receiptOrder(fresh, std::nullopt, QString()).orderNumber, fresh.orderNumber);
     }
 
     // The receipt ends with the drawer kick after cash; a recalled order's
