@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // IPv4 peers arriving over an IPv6 socket count as the same peer.
@@ -21,10 +27,47 @@ QString connectionKey(const QHostAddress &peer, quint16 port)
     return peerPortKey(peer) + u'|' + QString::number(port);
 }
 
+// True when the peer closed its side before it sent a byte: nothing will
+// ever come on it, so the descriptor is closed here rather than given a
+// socket object. A peer that sent its request and then closed its side still
+// has that request to read, and is kept.
+bool closedUnused(qintptr handle)
+{
+#if defined(Q_OS_UNIX)
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = ::recv(int(handle), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (got >= 0)
+            return got == 0;
+        if (errno == EINTR)
+            continue;
+        // Nothing yet: the peer is still there. Any other error (a reset)
+        // leaves a connection no socket object could use either.
+        return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+#else
+    Q_UNUSED(handle);
+    return false;
+#endif
+}
+
+void closeDescriptor(qintptr handle)
+{
+#if defined(Q_OS_UNIX)
+    ::close(int(handle));
+#else
+    Q_UNUSED(handle);
+#endif
+}
+
 } // namespace
 
 P2PTcpServer::P2PTcpServer(Limits limits, QObject *parent) : QTcpServer(parent), m_limits(limits)
-{ }
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+    setListenBacklogSize(std::max(1, m_limits.listenBacklog));
+#endif
+}
 
 void P2PTcpServer::handshakeDone(const QHostAddress &peer, quint16 peerPort)
 {
@@ -43,6 +86,10 @@ void P2PTcpServer::handshakeDone(const QHostAddress &peer, quint16 peerPort)
 void P2PTcpServer::incomingConnection(qintptr handle)
 {
     countAccept();
+    if (closedUnused(handle)) {
+        closeDescriptor(handle);
+        return;
+    }
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         socket->deleteLater();

@@ -27,6 +27,10 @@ class QTimer;
 // one refused. Connections are taken a batch per turn of the event loop, so
 // that a flood of connects waits in the system's backlog rather than holding
 // the till's screen, its timers and the deletion of the sockets it closed.
+// What such a flood leaves in the backlog is mostly connections whose peer
+// has already closed without a byte: those are closed as they are taken,
+// before any socket object is made for them, so the server takes them faster
+// than a flood opens them.
 class P2PTcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -50,6 +54,12 @@ public:
         // loop for about a millisecond; every till of an outlet linking again
         // at once after a change of master is taken within a turn or two.
         int acceptsPerTurn = 16;
+        // Connections the system holds for the server between its turns.
+        // Under a flood of connects the server takes them far more slowly
+        // than the flood opens them; a till's connect that finds no room is
+        // tried again only a second later, so a deep backlog lets it through
+        // the flood's bursts. The system caps it (net.core.somaxconn).
+        int listenBacklog = 1024;
     };
 
     explicit P2PTcpServer(Limits limits, QObject *parent = nullptr);
