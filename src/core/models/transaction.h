@@ -77,6 +77,8 @@ public:
     // The points a partial refund took back from what this row earned, as
     // the refund took them from the customer (filled with refundedAmount).
     int pointsTakenBack = 0;
+    // Likewise the points it gave back of what this row redeemed.
+    int redeemedPointsReturned = 0;
     // The stored texts of createdAt and paidAt, kept only when they carry
     // microseconds that QDateTime cannot hold, so that writing the sale again
     // keeps them (IsoTime::keepMicroseconds).

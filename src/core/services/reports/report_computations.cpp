@@ -533,11 +533,13 @@ QVariantMap ReportComputations::points(const SaleWalk &completed, int64_t active
                 { QStringLiteral("type"), QStringLiteral("Diperoleh") }, { QStringLiteral("points"), kept },
                 { QStringLiteral("created_at"), time } });
         }
-        if (sale.pointsRedeemed > 0) {
-            redeemed += sale.pointsRedeemed;
+        // Likewise what it kept redeemed: a partial refund gave its share back.
+        const int keptRedeemed = std::max(0, sale.pointsRedeemed - sale.redeemedPointsReturned);
+        if (keptRedeemed > 0) {
+            redeemed += keptRedeemed;
             rows.append(
                 { { QStringLiteral("customer_name"), customer }, { QStringLiteral("type"), QStringLiteral("Ditukar") },
-                    { QStringLiteral("points"), sale.pointsRedeemed }, { QStringLiteral("created_at"), time } });
+                    { QStringLiteral("points"), keptRedeemed }, { QStringLiteral("created_at"), time } });
         }
     });
     std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {

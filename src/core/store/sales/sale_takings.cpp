@@ -42,6 +42,7 @@ struct BillRow
     double grandTotal = 0;
     double settled = 0;
     int pointsEarned = 0;
+    int pointsRedeemed = 0;
     // What its payments with the method "cash" settled, and the rest.
     double cash = 0;
     double other() const { return std::max(0.0, settled - cash); }
@@ -54,7 +55,8 @@ BillRow takingsRowOf(const sql::Statement &read)
     Transaction row(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, grandTotal,
         TransactionJson::decodePayments(read.optText(2), read.text(0)));
     row.status = read.optText(3).value_or(QStringLiteral("completed"));
-    BillRow bill { read.text(0), row.grandTotal, SaleTakings::settled(row), int(read.optInt64(4).value_or(0)) };
+    BillRow bill { read.text(0), row.grandTotal, SaleTakings::settled(row), int(read.optInt64(4).value_or(0)),
+        int(read.optInt64(5).value_or(0)) };
     const QList<double> shares = PaidSale::settledShares(row.payments, row.grandTotal);
     for (qsizetype i = 0; i < row.payments.size(); ++i) {
         if (row.payments.at(i).method == QLatin1String("cash"))
@@ -97,8 +99,8 @@ std::optional<QList<double>> takingsSpread(double amount, const QList<double> &w
 Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
 {
     QList<BillRow> rows;
-    sql::Statement first
-        = db.prepare("SELECT id, grandTotal, payments, status, pointsEarned FROM transactions WHERE id = ?");
+    sql::Statement first = db.prepare(
+        "SELECT id, grandTotal, payments, status, pointsEarned, pointsRedeemed FROM transactions WHERE id = ?");
     first.bindAll(saleId);
     const sql::Step found = first.step();
     if (found == sql::Step::Error)
@@ -107,7 +109,8 @@ Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
         return rows;
     rows.append(takingsRowOf(first));
     sql::Statement later
-        = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status, t.pointsEarned FROM transaction_rest_lines "
+        = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status, t.pointsEarned, t.pointsRedeemed "
+                     "FROM transaction_rest_lines "
                      "AS rest CROSS JOIN transactions AS t ON t.id = rest.transactionId "
                      "WHERE rest.restOfId = ? ORDER BY t.createdAt, t.id LIMIT 1");
     for (int part = 0; part < kTakingsMostParts; ++part) {
@@ -358,8 +361,10 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
         if (!parts) {
             named.amount += refund.amount;
             named.cash += cash;
-            if (!bill->isEmpty())
+            if (!bill->isEmpty()) {
                 named.pointsBack = pointsBack(bill->first().pointsEarned, refund.amount, bill->first().grandTotal);
+                named.redeemedBack = pointsBack(bill->first().pointsRedeemed, refund.amount, bill->first().grandTotal);
+            }
             continue;
         }
         QList<double> cashWeights;
@@ -381,6 +386,8 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
         // its running share, so the rows add up to what the customer lost.
         int earned = 0;
         int taken = 0;
+        int redeemed = 0;
+        int returned = 0;
         for (qsizetype i = 0; i < bill->size(); ++i) {
             Refunded &row = refunds[bill->at(i).id];
             const double rowCash = cashParts ? cashParts->at(i) : 0.0;
@@ -390,6 +397,10 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
             const int upToHere = pointsBack(earned, refund.amount, settledByBill);
             row.pointsBack += upToHere - taken;
             taken = upToHere;
+            redeemed += bill->at(i).pointsRedeemed;
+            const int returnedUpToHere = pointsBack(redeemed, refund.amount, settledByBill);
+            row.redeemedBack += returnedUpToHere - returned;
+            returned = returnedUpToHere;
         }
     }
     return refunds;
@@ -411,6 +422,7 @@ void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
     sale.recordedRefunds = found->recorded;
     sale.recordedRefundTotal = found->recordedTotal;
     sale.pointsTakenBack = found->pointsBack;
+    sale.redeemedPointsReturned = found->redeemedBack;
     sale.refundedItems.clear();
     for (qsizetype i = 0; i < found->items.size(); ++i) {
         const TransactionItem &given = found->items.at(i);

@@ -109,8 +109,10 @@ struct Refunded
     // The entries naming this row, and all they gave back.
     int recorded = 0;
     double recordedTotal = 0;
-    // The points the refund took back from what this row earned.
+    // The points the refund took back from what this row earned, and gave
+    // back of what it redeemed.
     int pointsBack = 0;
+    int redeemedBack = 0;
 };
 // The refunds recorded at or after `from` (a stored time text), by sale id:
 // the one function every reader of takings nets refunds through. A refund
@@ -137,7 +139,7 @@ int pointsBack(int earned, double refunded, double billTotal);
 
 // The sale with what its refunds gave back filled in (refundedAmount,
 // refundedCash, refundedItems as copies of the lines given back,
-// recordedRefunds, pointsTakenBack).
+// recordedRefunds, pointsTakenBack, redeemedPointsReturned).
 void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
 
 // How a count of refunds counts one stored row.

@@ -244,8 +244,8 @@ private Q_SLOTS:
         QCOMPARE(rounding["items"].toList().size(), counted ? 1 : 0);
     }
 
-    // "Diperoleh" counts what each sale's customer kept: a partial refund
-    // took back its share of the bill's points at once (rounded half away
+    // "Diperoleh" and "Ditukar" count what each sale kept: a partial refund
+    // took back (or gave back) its share of the bill's points at once (rounded half away
     // from 0), a full refund all of them. One day of July each.
     void pointsKeptAfterARefund_data()
     {
@@ -254,10 +254,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("twoParts"); // 20,000 cash, the rest 15,000 QRIS, a point each
         QTest::addColumn<double>("refunded"); // of 35,000
         QTest::addColumn<int>("kept");
-        QTest::newRow("half given back") << 1 << "partial_refund" << false << 17500.0 << 1;
-        QTest::newRow("a little given back") << 2 << "partial_refund" << false << 5000.0 << 3;
-        QTest::newRow("given back whole") << 3 << "refunded" << false << 35000.0 << 0;
-        QTest::newRow("bill in two parts, half given back") << 4 << "partial_refund" << true << 17500.0 << 1;
+        // Of 4 points redeemed on the sale (2 on the first part of a bill in
+        // two), what the refund did not give back.
+        QTest::addColumn<int>("keptRedeemed");
+        QTest::newRow("half given back") << 1 << "partial_refund" << false << 17500.0 << 1 << 2;
+        QTest::newRow("a little given back") << 2 << "partial_refund" << false << 5000.0 << 3 << 3;
+        QTest::newRow("given back whole") << 3 << "refunded" << false << 35000.0 << 0 << 0;
+        QTest::newRow("bill in two parts, half given back") << 4 << "partial_refund" << true << 17500.0 << 1 << 1;
     }
     void pointsKeptAfterARefund()
     {
@@ -266,12 +269,14 @@ private Q_SLOTS:
         QFETCH(bool, twoParts);
         QFETCH(double, refunded);
         QFETCH(int, kept);
+        QFETCH(int, keptRedeemed);
         const QDate day(2026, 7, dayOfJuly);
         const QDateTime at(day, QTime(12, 0));
         const QString id = QStringLiteral("K-%1").arg(dayOfJuly);
         Transaction sale = ReportSalesSeed::plainSale(id, status, at, at, 35000);
         sale.customerName = QStringLiteral("Member 03");
         sale.pointsEarned = 3;
+        sale.pointsRedeemed = twoParts ? 2 : 4;
         if (twoParts) {
             Payment part(QStringLiteral("cash"), 20000);
             part.appliedAmount = 20000;
@@ -295,10 +300,15 @@ private Q_SLOTS:
 
         const QVariantMap points = serviceResult(m_reports->points(day, day));
         QCOMPARE(points["summary"].toMap()["total_earned"].toLongLong(), qint64(kept));
+        QCOMPARE(points["summary"].toMap()["total_redeemed"].toLongLong(), qint64(keptRedeemed));
         int listed = 0;
-        for (const QString &row : serviceRows(points, "logs", { "type", "points" }))
-            listed += row.section(QLatin1Char('|'), 1).toInt();
+        int listedRedeemed = 0;
+        for (const QString &row : serviceRows(points, "logs", { "type", "points" })) {
+            const int shown = row.section(QLatin1Char('|'), 1).toInt();
+            (row.startsWith(QLatin1String("Ditukar|")) ? listedRedeemed : listed) += shown;
+        }
         QCOMPARE(listed, kept);
+        QCOMPARE(listedRedeemed, keptRedeemed);
     }
 
     // A sale counts on the day it was paid, from 00:00 up to the next 00:00:
