@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -169,11 +170,25 @@ class TestTableScreen : public QObject
 
     QStringList tableStates()
     {
-        sql::Statement rows
-            = db().prepare("SELECT table_id, status, IFNULL(active_order_id, '-') FROM table_states ORDER BY table_id");
+        sql::Statement rows = db().prepare("SELECT table_id, status, IFNULL(active_order_id, '-'), "
+                                           "IFNULL(guest_count, '-'), IFNULL(occupied_since, '-') FROM table_states "
+                                           "ORDER BY table_id");
         QStringList out;
         while (rows.step() == sql::Step::Row)
-            out.append(rows.text(0) + ':' + rows.text(1) + ':' + rows.text(2));
+            out.append(
+                rows.text(0) + ':' + rows.text(1) + ':' + rows.text(2) + ':' + rows.text(3) + ':' + rows.text(4));
+        return out;
+    }
+
+    // The floor as the cards show it. The guest count is left out: every
+    // reload of the held orders clears it in memory (the stored row keeps
+    // it, and tableStates() compares that).
+    QStringList floorShown() const
+    {
+        QStringList out;
+        for (const RestaurantTable &table : m_orders->tables())
+            out.append(table.id + ':' + table.status + ':' + table.activeOrderId.value_or("-") + ':'
+                + (table.occupiedSince ? table.occupiedSince->toString(Qt::ISODateWithMs) : QStringLiteral("-")));
         return out;
     }
 
@@ -569,9 +584,10 @@ private Q_SLOTS:
         cloud().setAnswer("POST", "/tables/A1/claim", Answer::json(200, "{}"));
         TableScreen &screen = openScreen();
         const QList<Order> heldBefore = m_orders->holdOrders();
-        const QList<RestaurantTable> tablesBefore = m_orders->tables();
+        const QStringList floorBefore = floorShown();
         const QStringList statesBefore = tableStates();
         const QStringList salesBefore = salesRows();
+        QSignalSpy synced(&m_parts->sync, &SyncManagerService::onSyncComplete);
 
         screen.showMoveTableDialog(tableOf("A1"));
         auto *dialog = waitForDialog<TableListDialog>();
@@ -585,8 +601,10 @@ private Q_SLOTS:
         QTRY_COMPARE(notice(),
             QStringLiteral("Gagal pindah meja — kemungkinan meja tujuan baru saja dipakai perangkat "
                            "lain. Pesanan tetap di A1."));
+        // The refusal pulls what the cloud holds; the floor reloads after it.
+        QTRY_VERIFY(synced.count() > 0);
         QCOMPARE(m_orders->holdOrders(), heldBefore);
-        QCOMPARE(m_orders->tables(), tablesBefore);
+        QCOMPARE(floorShown(), floorBefore);
         QCOMPARE(tableStates(), statesBefore);
         QCOMPARE(salesRows(), salesBefore);
     }
