@@ -19,17 +19,11 @@ namespace RandomDay {
 namespace {
 
 // One bill of the second till, as its cashier made it.
-struct SecondSale
+struct SecondSale : OtherSale
 {
-    QString id;
-    QString number;
-    int product = 0;
-    double quantity = 1;
-    Method method = Method::Cash;
-    double tendered = 0; // cash only; 0: the exact amount
-    QDateTime at;
     // Paid in parts: this part (whole thousands) now with `method` and
-    // `tendered`, the rest with `restMethod` at `restAt`.
+    // `tendered` (0: the part exactly), the rest with `restMethod` at
+    // `restAt`.
     double part = 0;
     Method restMethod = Method::Qris;
     QDateTime restAt;

@@ -269,10 +269,7 @@ Result<std::optional<QString>> refundedSaleOf(
             return local.error();
         return std::optional<QString>(*local ? (*local)->id : named);
     }
-    const std::optional<QString> number = RefundEntryNotes::refundNumber(entry.type, entry.notes);
-    if (!number)
-        return std::optional<QString>();
-    return HistoryPullStore::refundedSaleNumbered(db, *number, entry.createdAt);
+    return RefundEntryNotes::saleNamed(db, entry.type, entry.notes, entry.createdAt);
 }
 
 Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)

@@ -86,22 +86,15 @@ bool RefundComputation::refundsEveryUnit(const QList<TransactionItem> &lines, co
     return true;
 }
 
-double RefundComputation::cashPaid(const QList<Payment> &payments, double grandTotal)
-{
-    const QList<double> shares = PaidSale::settledShares(payments, grandTotal);
-    double cash = 0;
-    for (qsizetype i = 0; i < payments.size(); ++i) {
-        if (payments.at(i).method == QLatin1String("cash"))
-            cash += shares.at(i);
-    }
-    return cash;
-}
-
 RefundComputation::PaidBack RefundComputation::paidBack(const Transaction &sale, double refundTotal)
 {
-    PaidBack back;
-    back.cash = PaidSale::refundCashShare(refundTotal, cashPaid(sale.payments, sale.grandTotal), sale.grandTotal);
-    back.other = std::max(0.0, refundTotal - back.cash);
+    const double cash = PaidSale::refundCashShare(
+        refundTotal, PaidSale::cashSettled(sale.payments, sale.grandTotal), sale.grandTotal);
+    return { cash, std::max(0.0, refundTotal - cash), otherMethodsLabel(sale) };
+}
+
+QString RefundComputation::otherMethodsLabel(const Transaction &sale)
+{
     const QList<double> shares = PaidSale::settledShares(sale.payments, sale.grandTotal);
     QStringList labels;
     for (qsizetype i = 0; i < sale.payments.size(); ++i) {
@@ -114,8 +107,7 @@ RefundComputation::PaidBack RefundComputation::paidBack(const Transaction &sale,
         if (!label.isEmpty() && !labels.contains(label))
             labels.append(label);
     }
-    back.otherLabel = labels.isEmpty() ? QStringLiteral("Non-Tunai") : labels.join(QLatin1Char('/'));
-    return back;
+    return labels.isEmpty() ? QStringLiteral("Non-Tunai") : labels.join(QLatin1Char('/'));
 }
 
 QString RefundComputation::paidBackText(const PaidBack &back)

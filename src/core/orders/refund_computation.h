@@ -54,8 +54,9 @@ public:
         QString otherLabel;
     };
     static PaidBack paidBack(const Transaction &sale, double refundTotal);
-    // What the sale's payments with the method "cash" settled.
-    static double cashPaid(const QList<Payment> &payments, double grandTotal);
+    // The labels of the sale's methods other than cash that took money,
+    // "/" between them; "Non-Tunai" without.
+    static QString otherMethodsLabel(const Transaction &sale);
     // "Tunai Rp 5.714 + QRIS Rp 7.486"; a part of 0 is left out, and
     // nothing at all gives "Rp 0".
     static QString paidBackText(const PaidBack &back);

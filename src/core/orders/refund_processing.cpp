@@ -162,10 +162,10 @@ QCoro::Task<Result<RefundProcessing::Done>> RefundProcessing::run(
         QIV_WARN("Refund") << "Error: " + written.errorMessage();
         co_return written.error();
     }
-    Done done { write.rows.first().orderNumber, request.total, RefundComputation::paidBack(bill->sale, 0) };
     // What the drawer gave is what its entry holds; the other methods the rest.
-    done.paidBack.cash = write.cashOutEntry ? write.cashOutEntry->amount : 0.0;
-    done.paidBack.other = std::max(0.0, request.total - done.paidBack.cash);
+    const double fromDrawer = write.cashOutEntry ? write.cashOutEntry->amount : 0.0;
+    Done done { write.rows.first().orderNumber, request.total,
+        { fromDrawer, std::max(0.0, request.total - fromDrawer), RefundComputation::otherMethodsLabel(bill->sale) } };
     if (reload) {
         try {
             co_await reload();
@@ -311,7 +311,7 @@ bool RefundProcessing::paidInCash(const QList<Payment> &payments)
 
 double RefundProcessing::cashShare(const QList<Payment> &payments, double grandTotal, double refundTotal)
 {
-    return PaidSale::refundCashShare(refundTotal, RefundComputation::cashPaid(payments, grandTotal), grandTotal);
+    return PaidSale::refundCashShare(refundTotal, PaidSale::cashSettled(payments, grandTotal), grandTotal);
 }
 
 QString RefundProcessing::entryNotes(bool full, const QString &refundNumber, const QString &reason,

@@ -22,7 +22,7 @@ constexpr qsizetype kRefundLinesShown = 3;
 } // namespace
 
 RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *parent)
-    : QWidget(parent), m_grandTotal(sale.grandTotal), m_sale(sale), m_lines(RefundComputation::refundableLines(sale))
+    : QWidget(parent), m_sale(sale), m_lines(RefundComputation::refundableLines(sale))
 {
     setObjectName(QStringLiteral("refundQuantities"));
     for (const TransactionItem &line : std::as_const(m_lines))
@@ -139,7 +139,7 @@ void RefundQuantitiesPane::raise(int line)
 
 double RefundQuantitiesPane::total() const
 {
-    return RefundComputation::total(m_lines, m_quantities, m_grandTotal);
+    return RefundComputation::total(m_lines, m_quantities, m_sale.grandTotal);
 }
 
 QList<TransactionItem> RefundQuantitiesPane::refundLines() const

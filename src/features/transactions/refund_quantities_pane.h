@@ -34,7 +34,6 @@ Q_SIGNALS:
 private:
     void redraw();
 
-    double m_grandTotal = 0;
     Transaction m_sale;
     QList<TransactionItem> m_lines;
     QList<double> m_quantities;

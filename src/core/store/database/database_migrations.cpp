@@ -9,8 +9,6 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
-#include <QHash>
-
 #include <initializer_list>
 #include <utility>
 
@@ -735,55 +733,22 @@ Result<void> step86(Database &db)
     return unguarded(db, restLinesOf("sale", "transactions AS sale, "));
 }
 
-struct RefundedSale
-{
-    QString id;
-    QString paidAt;
-};
-
-// The refunded sales by their "R-" number, each number's sales oldest first.
-Result<QHash<QString, QList<RefundedSale>>> refundedSalesByNumber(Database &db)
-{
-    QHash<QString, QList<RefundedSale>> byNumber;
-    sql::Statement read
-        = db.prepare("SELECT id, orderNumber, COALESCE(paidAt, createdAt) FROM transactions "
-                     "WHERE status IN ('refunded', 'partial_refund') AND substr(orderNumber, 1, 2) = 'R-' "
-                     "ORDER BY COALESCE(paidAt, createdAt), id");
-    sql::Step step = read.step();
-    for (; step == sql::Step::Row; step = read.step())
-        byNumber[read.text(1)].append({ read.text(0), read.optText(2).value_or(QString()) });
-    if (step == sql::Step::Error)
-        return Result<QHash<QString, QList<RefundedSale>>>::failure(read.errorText());
-    return byNumber;
-}
-
 // Refund entries of an older release name their sale only in their notes;
 // the reports net a refund from the sale its entry names. Of two sales with
 // the same number the refund is the later one paid before it.
 Result<void> nameTheSalesOfOldRefunds(Database &db)
 {
-    const auto sales = refundedSalesByNumber(db);
-    if (!sales)
-        return sales.error();
     sql::Statement entries = db.prepare("SELECT id, type, notes, createdAt FROM cash_register_entries "
                                         "WHERE sale_id IS NULL AND type IN ('refund', 'out')");
     QList<std::pair<QString, QString>> named;
     sql::Step step = entries.step();
     for (; step == sql::Step::Row; step = entries.step()) {
-        const std::optional<QString> number
-            = RefundEntryNotes::refundNumber(entries.text(1), entries.optText(2).value_or(QString()));
-        if (!number)
-            continue;
-        const QList<RefundedSale> candidates = sales->value(*number);
-        if (candidates.isEmpty())
-            continue;
-        const QString madeAt = entries.optText(3).value_or(QString());
-        QString saleId = candidates.first().id;
-        for (const RefundedSale &sale : candidates) {
-            if (sale.paidAt <= madeAt)
-                saleId = sale.id;
-        }
-        named.append({ entries.text(0), saleId });
+        const Result<std::optional<QString>> sale = RefundEntryNotes::saleNamed(
+            db, entries.text(1), entries.optText(2).value_or(QString()), entries.optText(3).value_or(QString()));
+        if (!sale)
+            return sale.error();
+        if (*sale)
+            named.append({ entries.text(0), **sale });
     }
     if (step == sql::Step::Error)
         return Result<void>::failure(entries.errorText());

@@ -192,22 +192,6 @@ Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEnt
     return true;
 }
 
-Result<std::optional<QString>> HistoryPullStore::refundedSaleNumbered(
-    sql::Database &db, const QString &refundNumber, const QString &madeAt)
-{
-    sql::Statement query
-        = db.prepare("SELECT id FROM (SELECT id, COALESCE(paidAt, createdAt) AS paid FROM transactions "
-                     "WHERE status IN ('refunded', 'partial_refund') AND orderNumber = ?1) "
-                     "ORDER BY paid <= ?2 DESC, CASE WHEN paid <= ?2 THEN paid END DESC, paid, id DESC LIMIT 1");
-    query.bindAll(refundNumber, madeAt);
-    const sql::Step step = query.step();
-    if (step == sql::Step::Error)
-        return Error { query.errorText() };
-    if (step == sql::Step::Done)
-        return std::optional<QString>();
-    return std::optional<QString>(query.text(0));
-}
-
 Result<bool> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
 {
     return writeUnlessUnsent(

@@ -141,11 +141,6 @@ public:
     // till's own entry coming back), else the one stored under the cloud's
     // id; a copy left under the cloud's id beside the till's own row goes.
     static Result<bool> replaceCashEntry(sql::Database &db, const CashEntryRow &entry);
-    // The refunded sale numbered `refundNumber` ("R-12") an entry made at
-    // `madeAt` gives back: of two with that number the later one paid by
-    // then, else the first.
-    static Result<std::optional<QString>> refundedSaleNumbered(
-        sql::Database &db, const QString &refundNumber, const QString &madeAt);
     static Result<bool> replaceAttendance(sql::Database &db, const AttendanceRow &row);
     // Removes the outlet's cloud rows ("srv_" ids) whose ids are not kept;
     // answers how many went.

@@ -66,6 +66,17 @@ double settledTotal(const QList<Payment> &payments, double grandTotal)
     return total;
 }
 
+double cashSettled(const QList<Payment> &payments, double grandTotal)
+{
+    const QList<double> shares = settledShares(payments, grandTotal);
+    double cash = 0;
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        if (payments.at(i).method == QLatin1String("cash"))
+            cash += shares.at(i);
+    }
+    return cash;
+}
+
 double refundCashShare(double refundTotal, double cashPaid, double paidTotal)
 {
     if (!(paidTotal > 0) || !(refundTotal > 0) || !(cashPaid > 0))

@@ -46,6 +46,8 @@ double settle(const std::optional<double> &applied, double amount, double &remai
 // grand total.
 QList<double> settledShares(const QList<Payment> &payments, double grandTotal);
 double settledTotal(const QList<Payment> &payments, double grandTotal);
+// What the payments with the method "cash" settled.
+double cashSettled(const QList<Payment> &payments, double grandTotal);
 
 // What a refund gives back in cash, out of the drawer, when the sale took
 // `cashPaid` of `paidTotal` in cash: the refund's share of the cash in whole

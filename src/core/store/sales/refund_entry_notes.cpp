@@ -1,5 +1,8 @@
 #include "store/sales/refund_entry_notes.h"
 
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+
 #include <QRegularExpression>
 
 namespace RefundEntryNotes {
@@ -19,6 +22,28 @@ std::optional<QString> refundNumber(const QString &type, const QString &notes)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
+}
+
+Result<std::optional<QString>> saleNamed(
+    sql::Database &db, const QString &type, const QString &notes, const QString &madeAt)
+{
+    const std::optional<QString> number = refundNumber(type, notes);
+    if (!number)
+        return std::optional<QString>();
+    // Two refunded sales can carry one number; a refund comes after the
+    // sale it gives back.
+    sql::Statement query = db.prepare(
+        "SELECT id FROM (SELECT id, COALESCE(paidAt, createdAt) AS paid FROM transactions "
+        "WHERE status IN ('refunded', 'partial_refund') AND orderNumber = ?1) "
+        "ORDER BY paid <= ?2 DESC, CASE WHEN paid <= ?2 THEN paid END DESC, CASE WHEN paid <= ?2 THEN id END DESC, "
+        "paid, id LIMIT 1");
+    query.bindAll(*number, madeAt);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Done)
+        return std::optional<QString>();
+    return std::optional<QString>(query.text(0));
 }
 
 } // namespace RefundEntryNotes

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "utils/result.h"
+
 #include <QString>
 
 #include <optional>
+
+namespace sql {
+class Database;
+}
 
 // The refund number ("R-12") a refund's drawer entry names in its notes, as
 // the refund writes them: "REFUND: R-12 | Alasan: …" (" PARSIAL" after
@@ -13,5 +19,12 @@ namespace RefundEntryNotes {
 
 // None for any other type or notes.
 std::optional<QString> refundNumber(const QString &type, const QString &notes);
+
+// The refunded sale such an entry, made at `madeAt` (a stored time text),
+// gives back: of the sales refunded under its number, the one paid last by
+// then, else the first paid. None when the notes name no number or no
+// refunded sale carries it.
+Result<std::optional<QString>> saleNamed(
+    sql::Database &db, const QString &type, const QString &notes, const QString &madeAt);
 
 } // namespace RefundEntryNotes

@@ -57,12 +57,7 @@ BillRow takingsRowOf(const sql::Statement &read)
     row.status = read.optText(3).value_or(QStringLiteral("completed"));
     BillRow bill { read.text(0), row.grandTotal, SaleTakings::settled(row), int(read.optInt64(4).value_or(0)),
         int(read.optInt64(5).value_or(0)) };
-    const QList<double> shares = PaidSale::settledShares(row.payments, row.grandTotal);
-    for (qsizetype i = 0; i < row.payments.size(); ++i) {
-        if (row.payments.at(i).method == QLatin1String("cash"))
-            bill.cash += shares.at(i);
-    }
-    bill.cash = std::min(bill.cash, bill.settled);
+    bill.cash = std::min(PaidSale::cashSettled(row.payments, row.grandTotal), bill.settled);
     return bill;
 }
 
