@@ -1,13 +1,13 @@
 #include "config/system_secret_store.h"
 
 #include "utils/log.h"
+#include "utils/owner_only_file.h"
 
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <qt6keychain/keychain.h>
 
@@ -151,17 +151,9 @@ std::optional<QString> SystemSecretStore::fileRead(const QString &key) const
 bool SystemSecretStore::fileWrite(const QString &key, const QString &value) const
 {
     QDir().mkpath(m_fallbackDir);
-    QSaveFile file(fallbackPath(key));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Restricted before the first byte is written, so the secret is never
     // readable by others, not even for a moment.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    file.write(value.toUtf8());
-    return file.commit();
+    return bool(OwnerOnlyFile::write(fallbackPath(key), value.toUtf8()));
 }
 
 bool SystemSecretStore::fileRemove(const QString &key) const

@@ -9,6 +9,7 @@
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
+#include "utils/owner_only_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,16 +80,14 @@ Result<void> withFileText(const Result<void> &failed)
 // older release left readable by others are closed up on the next open.
 void keepFilesPrivate(const QString &path)
 {
-    constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
     if (!QFile::exists(path)) {
-        QFile created(path);
-        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-            QIV_WARN("DB") << "Cannot create the database file owner-only:" << path << created.errorString();
+        if (!OwnerOnlyFile::restrict(path))
+            QIV_WARN("DB") << "Cannot create the database file owner-only:" << path;
         return;
     }
     for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         const QString file = path + suffix;
-        if (QFileInfo(file).isFile() && !QFile::setPermissions(file, kOwnerOnly))
+        if (QFileInfo(file).isFile() && !QFile::setPermissions(file, OwnerOnlyFile::kMode))
             QIV_WARN("DB") << "Cannot make the database file owner-only:" << file;
     }
 }
