@@ -93,12 +93,7 @@ Result<std::optional<QString>> HistoryPullStore::productIdFor(sql::Database &db,
                                       "UNION ALL SELECT id FROM products WHERE sync_id = ?1 "
                                       "UNION ALL SELECT id FROM products WHERE id = 'srv_' || ?1 LIMIT 1");
     query.bindAll(cloudId);
-    const sql::Step step = query.step();
-    if (step == sql::Step::Error)
-        return Error { query.errorText() };
-    if (step == sql::Step::Done)
-        return std::optional<QString>();
-    return std::optional<QString>(query.text(0));
+    return query.firstText();
 }
 
 // The table holds no NULL end: a shift still open keeps an empty one, which

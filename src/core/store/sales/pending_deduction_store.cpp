@@ -28,12 +28,7 @@ Result<std::optional<QString>> PendingDeductionStore::firstText(const char *quer
 {
     sql::Statement read = m_db.prepare(query);
     read.bindAll(id);
-    const sql::Step step = read.step();
-    if (step == sql::Step::Error)
-        return Error { read.errorText() };
-    if (step == sql::Step::Done)
-        return std::optional<QString>();
-    return std::optional<QString>(read.text(0));
+    return read.firstText();
 }
 
 Result<std::optional<QString>> PendingDeductionStore::productTrackingMode(const QString &productId)

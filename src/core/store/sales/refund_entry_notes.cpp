@@ -38,12 +38,7 @@ Result<std::optional<QString>> saleNamed(
         "ORDER BY paid <= ?2 DESC, CASE WHEN paid <= ?2 THEN paid END DESC, CASE WHEN paid <= ?2 THEN id END DESC, "
         "paid, id LIMIT 1");
     query.bindAll(*number, madeAt);
-    const sql::Step step = query.step();
-    if (step == sql::Step::Error)
-        return Error { query.errorText() };
-    if (step == sql::Step::Done)
-        return std::optional<QString>();
-    return std::optional<QString>(query.text(0));
+    return query.firstText();
 }
 
 } // namespace RefundEntryNotes

@@ -33,15 +33,7 @@ Result<std::optional<QString>> UnpaidSaleStore::unpaidIdWithProduct(const QStrin
                       "CASE WHEN json_valid(t.items) THEN t.items ELSE '[]' END) AS line WHERE "
                       "json_extract(line.value, '$.productId') = ?) ORDER BY t.createdAt, t.id LIMIT 1");
     select.bindAll(productId);
-    switch (select.step()) {
-    case sql::Step::Error:
-        return Error { select.errorText() };
-    case sql::Step::Done:
-        return std::optional<QString>();
-    case sql::Step::Row:
-        break;
-    }
-    return std::optional<QString>(select.text(0));
+    return select.firstText();
 }
 
 Result<QStringList> UnpaidSaleStore::unpaidIdsOfTable(const QString &tableId, const std::optional<QString> &tableName)

@@ -423,4 +423,17 @@ Result<QList<QVariantMap>> Statement::fetchAllMaps()
     }
 }
 
+Result<std::optional<QString>> Statement::firstText()
+{
+    switch (step()) {
+    case Step::Row:
+        return std::optional<QString>(text(0));
+    case Step::Done:
+        return std::optional<QString>();
+    case Step::Error:
+        break;
+    }
+    return Error { m_error, 0 };
+}
+
 } // namespace sql

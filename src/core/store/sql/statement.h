@@ -103,6 +103,9 @@ public:
     // Steps through every row and collects them as maps (screens read
     // catalogue rows this way).
     Result<QList<QVariantMap>> fetchAllMaps();
+    // Steps once: the first row's first column as text, none without a row
+    // (a lookup of one id).
+    Result<std::optional<QString>> firstText();
 
 private:
     friend class Database;

@@ -170,11 +170,9 @@ Result<std::optional<QString>> EventRecordStore::productForItem(const QString &p
     for (const char *query : kLookups) {
         sql::Statement read = m_db.prepare(query);
         read.bindAll(productId);
-        const sql::Step step = read.step();
-        if (step == sql::Step::Error)
-            return Error { read.errorText() };
-        if (step == sql::Step::Row)
-            return std::optional<QString>(read.text(0));
+        Result<std::optional<QString>> found = read.firstText();
+        if (!found || *found)
+            return found;
     }
     return std::optional<QString>();
 }
