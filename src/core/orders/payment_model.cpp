@@ -69,6 +69,9 @@ void PaymentModel::applyCompletion(const Completion &completion)
 {
     m_finalTotal = completion.finalTotal;
     m_roundingAmount = completion.roundingAmount;
+    m_finalPointDiscount = completion.pointDiscount;
+    m_finalComplimentDeduction = completion.complimentDeduction;
+    m_finalMdrFee = completion.mdrFee;
     m_finalChange = completion.finalChange;
     m_pointsEarned = completion.pointsEarned;
     m_finalTransactionId = completion.finalTransactionId;

@@ -171,6 +171,9 @@ public:
     // Filled by completion; what the success view shows.
     double finalTotal() const { return m_finalTotal; }
     double roundingAmount() const { return m_roundingAmount; }
+    double finalPointDiscount() const { return m_finalPointDiscount; }
+    double finalComplimentDeduction() const { return m_finalComplimentDeduction; }
+    double finalMdrFee() const { return m_finalMdrFee; }
     double finalChange() const { return m_finalChange; }
     int pointsEarned() const { return m_pointsEarned; }
     const std::optional<QString> &finalOrderNumber() const { return m_finalOrderNumber; }
@@ -184,6 +187,11 @@ public:
     {
         double finalTotal = 0;
         double roundingAmount = 0;
+        // What the payment took off the order's grand total and the fee it
+        // added on top, as charged.
+        double pointDiscount = 0;
+        double complimentDeduction = 0;
+        double mdrFee = 0;
         double finalChange = 0;
         int pointsEarned = 0;
         QString finalTransactionId;
@@ -265,6 +273,9 @@ private:
     // Filled by completion.
     double m_finalTotal = 0;
     double m_roundingAmount = 0;
+    double m_finalPointDiscount = 0;
+    double m_finalComplimentDeduction = 0;
+    double m_finalMdrFee = 0;
     double m_finalChange = 0;
     int m_pointsEarned = 0;
     std::optional<QString> m_finalOrderNumber;

@@ -18,6 +18,26 @@ Order PaymentPrinting::receiptOrder(
     return order.copyWith({ .orderNumber = number, .cashierName = cashier });
 }
 
+KasirPayment PaymentPrinting::receiptPayment(const PaymentModel &model)
+{
+    KasirPayment payment;
+    payment.paymentMethod = model.selectedMethod().value_or(QStringLiteral("cash"));
+    payment.paidAmount = model.finalTotal() + model.finalChange();
+    payment.changeAmount = model.finalChange();
+    payment.pointsBefore = model.customerPoints();
+    payment.pointsEarned = model.pointsEarned();
+    payment.pointsRedeemed = model.pointsToRedeem();
+    payment.roundingAmount = model.roundingAmount();
+    payment.pointDiscount = model.finalPointDiscount();
+    payment.complimentDeduction = model.finalComplimentDeduction();
+    payment.mdrFee = model.finalMdrFee();
+    if (model.splitRemaining() > 0) {
+        payment.paidNow = model.finalTotal();
+        payment.remaining = model.splitRemaining();
+    }
+    return payment;
+}
+
 QList<OrderItem> PaymentPrinting::stationLines(const Order &order)
 {
     if (!order.wasRecalled && order.status != QLatin1String("unpaid"))

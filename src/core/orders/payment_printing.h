@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/order.h"
+#include "orders/payment_model.h"
 #include "printing/print_formatter.h"
 
 #include <QCoroTask>
@@ -33,6 +34,10 @@ public:
     // stored, and its receipt must carry that number.
     static Order receiptOrder(const Order &order, const std::optional<QString> &signedInName,
         const std::optional<QString> &storedNumber = std::nullopt);
+    // The payment's part of the receipt, from a completed payment: what was
+    // paid and given back, the points, and what the payment took off or
+    // added to the order's total. The success view shows the same figures.
+    static KasirPayment receiptPayment(const PaymentModel &model);
     // A recalled or unpaid order: the lines of its current batch; otherwise every line.
     static QList<OrderItem> stationLines(const Order &order);
 

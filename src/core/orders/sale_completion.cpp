@@ -61,6 +61,11 @@ SaleCompletion::Amounts SaleCompletion::amountsFor(const PaymentModel &payment, 
     const Order &order = payment.order();
     const double unroundedBill
         = std::max(0.0, order.grandTotal() - payment.pointDiscountAmount() - payment.complimentDeduction());
+    // A receipt prints these as rows of their own; a redemption worth more
+    // than the bill only took what there was, so the rows add up to the charge.
+    const double orderTotal = std::max(0.0, order.grandTotal());
+    amounts.pointDiscount = std::min(payment.pointDiscountAmount(), orderTotal);
+    amounts.compliment = std::min(payment.complimentDeduction(), orderTotal - amounts.pointDiscount);
     if (!payment.splitPayNowAmount()) {
         amounts.grandTotal = amounts.charged;
         amounts.rounding = amounts.charged - (unroundedBill + amounts.mdrFee);
@@ -323,6 +328,9 @@ PaymentModel::Completion SaleCompletion::completionOf(
     PaymentModel::Completion done;
     done.finalTotal = amounts.charged;
     done.roundingAmount = amounts.rounding;
+    done.pointDiscount = amounts.pointDiscount;
+    done.complimentDeduction = amounts.compliment;
+    done.mdrFee = amounts.mdrFee;
     done.finalChange = *paid.changeAmount;
     done.pointsEarned = pointsEarned;
     done.finalTransactionId = orderId;

@@ -70,6 +70,10 @@ public:
         double rounding = 0; // the bill's, against its unrounded amount
         double grandTotal = 0; // of the stored sale
         double remainder = 0; // part payment only: what is left of the bill
+        // What the points and the compliment took off the order's grand
+        // total: points first, each no more than the bill had left.
+        double pointDiscount = 0;
+        double compliment = 0;
     };
 
     struct Outcome

@@ -22,7 +22,21 @@ qsizetype leadingSpaces(const QString &text, qsizetype from = 0)
     return i - from;
 }
 
-// One typed line of printed text, broken at spaces where it can be.
+// The last place before `room` where a figure may go on to the next line:
+// just after a group separator, a "." or "," between digits. Broken
+// anywhere else, "1.000.000" would read as two amounts on paper. -1: none.
+qsizetype lastGroupBreak(const QString &text, qsizetype from, qsizetype room)
+{
+    for (qsizetype i = std::min(room, text.size() - 1) - 1; i > from; --i) {
+        const QChar c = text.at(i);
+        if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && text.at(i - 1).isDigit() && text.at(i + 1).isDigit())
+            return i + 1;
+    }
+    return -1;
+}
+
+// One typed line of printed text, broken at spaces where it can be, inside
+// a word only after a figure's group separator, else at the width.
 void wrapPrinted(const QString &printed, int width, QStringList &out)
 {
     if (printed.size() <= width) {
@@ -48,6 +62,9 @@ void wrapPrinted(const QString &printed, int width, QStringList &out)
         if (space > textStart) {
             head = withoutTrailingSpaces(rest.left(space));
             next = space;
+        } else if (const qsizetype group = lastGroupBreak(rest, textStart, room); group > 0) {
+            head = rest.left(group);
+            next = group;
         } else {
             head = rest.left(room);
         }

@@ -15,7 +15,9 @@ class LineFitter
 public:
     // The text as printed, in lines of at most `width` characters: a break
     // typed in the text starts a line, a line too long breaks at its last
-    // space that fits, and a word longer than a line at the width itself.
+    // space that fits, and a word longer than a line after its last group
+    // separator that fits ("1.000.000." then "000", never inside the digits
+    // of a group), else at the width itself.
     // Lines after a break keep the indent the text starts with, so an option
     // or a note stays under its item. A text that fits comes back unchanged,
     // an empty one as one empty line.

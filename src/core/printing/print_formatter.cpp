@@ -10,6 +10,7 @@
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -115,6 +116,11 @@ private:
 };
 
 } // namespace
+
+double KasirPayment::settledTotal(double orderGrandTotal) const
+{
+    return orderGrandTotal + roundingAmount - pointDiscount - complimentDeduction + mdrFee;
+}
 
 QByteArray PrintFormatter::startReceipt(EscPosGenerator &generator)
 {
@@ -487,10 +493,18 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
 
     const double tax = order.taxAmount();
     part.orderTotals(order);
+    // Settled at payment, after the order's own totals: without them the
+    // receipt's total is not what the customer was charged.
+    if (payment.pointDiscount > 0)
+        part.row2(QStringLiteral("Diskon Poin:"), QStringLiteral("-") + money(payment.pointDiscount), false, 6, 6);
+    if (payment.complimentDeduction > 0)
+        part.row2(QStringLiteral("Kompliment:"), QStringLiteral("-") + money(payment.complimentDeduction), false, 6, 6);
+    if (payment.mdrFee > 0)
+        part.row2(QStringLiteral("Biaya MDR:"), money(payment.mdrFee), false, 6, 6);
     if (payment.roundingAmount != 0)
         part.row2(QStringLiteral("Pembulatan:"), money(payment.roundingAmount), false, 6, 6);
     doc.rule();
-    part.row2(QStringLiteral("GRAND TOTAL"), money(order.grandTotal() + payment.roundingAmount), true, 6, 6);
+    part.row2(QStringLiteral("GRAND TOTAL"), money(payment.settledTotal(order.grandTotal())), true, 6, 6);
 
     if (order.taxEnabled && order.taxMode == QLatin1String("inclusive") && tax > 0) {
         doc.rule();
@@ -892,23 +906,29 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     }
     doc.rule();
 
+    // The stored discount holds the points redeemed too; they were taken off
+    // the bill after its tax and service, as the receipt printed them.
+    const double pointDiscount = std::min(std::max(0.0, tx.pointDiscountAmount), std::max(0.0, tx.discount));
+    const double discount = tx.discount - pointDiscount;
     part.row2(QStringLiteral("Subtotal"), money(tx.subtotal), false, 6, 6);
-    if (tx.discount > 0) {
+    if (discount > 0) {
         QString label;
         if (tx.discountPercent && *tx.discountPercent > 0) {
             label = QStringLiteral("Diskon (") + wholeNumber(*tx.discountPercent) + QStringLiteral("%)");
             if (nonEmpty(tx.promoName))
                 label += QStringLiteral(" - ") + *tx.promoName;
         } else {
-            const double percent = tx.subtotal > 0 ? tx.discount / tx.subtotal * 100 : 0;
+            const double percent = tx.subtotal > 0 ? discount / tx.subtotal * 100 : 0;
             label = QStringLiteral("Kompliment (~") + wholeNumber(percent) + QStringLiteral("%)");
         }
-        part.row2(label, QStringLiteral("-") + money(tx.discount), false, 6, 6);
+        part.row2(label, QStringLiteral("-") + money(discount), false, 6, 6);
     }
     if (tx.tax > 0)
         part.row2(QStringLiteral("Pajak"), money(tx.tax), false, 6, 6);
     if (tx.serviceCharge > 0)
         part.row2(QStringLiteral("Service"), money(tx.serviceCharge), false, 6, 6);
+    if (pointDiscount > 0)
+        part.row2(QStringLiteral("Diskon Poin"), QStringLiteral("-") + money(pointDiscount), false, 6, 6);
     if (tx.mdrFeeAmount > 0)
         part.row2(QStringLiteral("Biaya MDR"), money(tx.mdrFeeAmount), false, 6, 6);
     if (tx.roundingAmount != 0)

@@ -60,10 +60,19 @@ struct KasirPayment
     int pointsEarned = 0;
     int pointsRedeemed = 0;
     double roundingAmount = 0;
+    // Taken off the order's grand total at payment, and the fee the customer
+    // paid on top: each prints as a row of its own.
+    double pointDiscount = 0;
+    double complimentDeduction = 0;
+    double mdrFee = 0;
     // A part payment of the bill: what this payment settled and what the
     // bill still owes. Only a rest above 0 is printed.
     double paidNow = 0;
     std::optional<double> remaining;
+
+    // The total the receipt prints: the order's grand total as this payment
+    // settled it, so that the rows above it add up to it.
+    double settledTotal(double orderGrandTotal) const;
 };
 
 // Turns orders and shift figures into the ESC/POS bytes of one printout.

@@ -205,18 +205,7 @@ QCoro::Task<void> PaymentScreen::printReceipt(bool isManual)
     const QPointer<MultiPrinterManager> printers = m_with.printers;
     const PaymentModel &model = m_model;
     const Order receipt = PaymentPrinting::receiptOrder(model.order(), signedInName(), model.finalOrderNumber());
-    KasirPayment payment;
-    payment.paymentMethod = model.selectedMethod().value_or(QStringLiteral("cash"));
-    payment.paidAmount = model.finalTotal() + model.finalChange();
-    payment.changeAmount = model.finalChange();
-    payment.pointsBefore = model.customerPoints();
-    payment.pointsEarned = model.pointsEarned();
-    payment.pointsRedeemed = model.pointsToRedeem();
-    payment.roundingAmount = model.roundingAmount();
-    if (model.splitRemaining() > 0) {
-        payment.paidNow = model.finalTotal();
-        payment.remaining = model.splitRemaining();
-    }
+    const KasirPayment payment = PaymentPrinting::receiptPayment(model);
     const PaymentPrinting::ReceiptOutcome outcome
         = co_await PaymentPrinting::printReceipts(printers, receipt, payment, isManual);
     if (isManual) {
@@ -282,12 +271,16 @@ QWidget *PaymentScreen::buildSuccessView()
     if (figures.cashier.isEmpty())
         figures.cashier = QStringLiteral("-");
     figures.customer = CustomerNameRules::shownName(order.customerName).value_or(QString());
+    const KasirPayment settled = PaymentPrinting::receiptPayment(m_model);
     figures.subtotal = order.subtotal();
     figures.discount = order.orderDiscount();
     figures.tax = order.taxAmount();
     figures.serviceCharge = order.serviceChargeAmount();
-    figures.rounding = m_model.roundingAmount();
-    figures.totalBill = order.grandTotal() + m_model.roundingAmount();
+    figures.pointDiscount = settled.pointDiscount;
+    figures.compliment = settled.complimentDeduction;
+    figures.mdrFee = settled.mdrFee;
+    figures.rounding = settled.roundingAmount;
+    figures.totalBill = settled.settledTotal(order.grandTotal());
     figures.paid = m_model.finalTotal();
     figures.change = m_model.finalChange();
     figures.remaining = m_model.splitRemaining();

@@ -144,6 +144,65 @@ private Q_SLOTS:
             QCOMPARE(payment.cashAmountCharged(), amounts.charged);
     }
 
+    // What the points and a compliment took off, as the receipt and the
+    // success view show them: points first, neither more than the bill had
+    // left; with the fee and the rounding they come to the sale's total.
+    void settledDeductions_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<double>("compliment");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<double>("payNow");
+        QTest::addColumn<double>("takenPoints");
+        QTest::addColumn<double>("takenCompliment");
+        QTest::addColumn<double>("grandTotal");
+        QTest::newRow("points worth more than the bill")
+            << 10000.0 << 15000.0 << 0.0 << 0.0 << qint64(100) << 0.0 << 10000.0 << 0.0 << 0.0;
+        QTest::newRow("a compliment takes what the points left")
+            << 10000.0 << 4000.0 << 8000.0 << 0.0 << qint64(0) << 0.0 << 4000.0 << 6000.0 << 0.0;
+        QTest::newRow("a compliment, cash rounded up to 1,000")
+            << 12345.0 << 0.0 << 2500.0 << 0.0 << qint64(1000) << 0.0 << 0.0 << 2500.0 << 10000.0;
+        QTest::newRow("points and a fee of 2 %")
+            << 25000.0 << 5000.0 << 0.0 << 2.0 << qint64(0) << 0.0 << 5000.0 << 0.0 << 20400.0;
+        QTest::newRow("points on a part payment")
+            << 35000.0 << 5000.0 << 0.0 << 0.0 << qint64(100) << 10000.0 << 5000.0 << 0.0 << 30000.0;
+    }
+    void settledDeductions()
+    {
+        QFETCH(double, total);
+        QFETCH(double, points);
+        QFETCH(double, compliment);
+        QFETCH(double, fee);
+        QFETCH(qint64, step);
+        QFETCH(double, payNow);
+        const Order order = pricedOrder(QStringLiteral("d"), total);
+        PaymentModel payment(order, step, step);
+        payment.selectMethod(fee > 0 ? QString(PaymentModel::kQris) : QString(PaymentModel::kCash));
+        PaymentModel::RedeemRule rule { QStringLiteral("r"), QStringLiteral("Potongan"),
+            QStringLiteral("payment_discount"), 50, QStringLiteral("fixed"), points };
+        payment.applyPointData({ rule }, 100, 0);
+        if (points > 0)
+            payment.selectRedeemRule(rule);
+        if (compliment > 0) {
+            payment.setComplimentText(PaymentModel::wholeNumberText(compliment));
+            payment.authorizeCompliment(QStringLiteral("Andi"));
+        }
+        if (payNow > 0)
+            payment.setSplitPayNowAmount(payNow);
+        const SaleCompletion::Amounts amounts = SaleCompletion::amountsFor(payment, 0, fee);
+        QTEST(amounts.pointDiscount, "takenPoints");
+        QTEST(amounts.compliment, "takenCompliment");
+        QTEST(amounts.grandTotal, "grandTotal");
+        KasirPayment printed;
+        printed.pointDiscount = amounts.pointDiscount;
+        printed.complimentDeduction = amounts.compliment;
+        printed.mdrFee = amounts.mdrFee;
+        printed.roundingAmount = amounts.rounding;
+        QCOMPARE(printed.settledTotal(order.grandTotal()), amounts.grandTotal);
+    }
+
     void methodKeys_data()
     {
         QTest::addColumn<QString>("method");

@@ -25,6 +25,13 @@ private Q_SLOTS:
             << QStringLiteral("ABCDEFGHIJ kopi") << 4
             << QStringList { QStringLiteral("ABCD"), QStringLiteral("EFGH"), QStringLiteral("IJ"),
                    QStringLiteral("kopi") };
+        QTest::newRow("a figure longer than a line breaks after its last group separator that fits")
+            << QStringLiteral("-Rp 1.250.000.000") << 9
+            << QStringList { QStringLiteral("-Rp"), QStringLiteral("1.250."), QStringLiteral("000.000") };
+        QTest::newRow("a comma between digits is a place to break too")
+            << QStringLiteral("12.345,67kg") << 8 << QStringList { QStringLiteral("12.345,"), QStringLiteral("67kg") };
+        QTest::newRow("a dot between letters is no place to break") << QStringLiteral(
+            "Jl.Mawar.Melati") << 8 << QStringList { QStringLiteral("Jl.Mawar"), QStringLiteral(".Melati") };
         QTest::newRow("an indented note stays indented")
             << QStringLiteral("  * tanpa gula tanpa es batu ekstra") << 16
             << QStringList { QStringLiteral("  * tanpa gula"), QStringLiteral("  tanpa es batu"),
@@ -80,10 +87,12 @@ private Q_SLOTS:
             << QStringLiteral("Gula Aren Cair Kental") << QStringLiteral("1.25 kilogram per botol besar") << 32
             << QStringList { QStringLiteral("Gula Aren Cair Kental"),
                    QStringLiteral("1.25 kilogram per botol besar").rightJustified(32) };
-        QTest::newRow("a figure wider than the paper, no label")
+        // Broken inside its digits, "1.000.000.000.00" and "0" read as two amounts.
+        QTest::newRow("a figure wider than the paper breaks after a group separator")
             << QString() << QStringLiteral("Rp 1.000.000.000.000 dan seterusnya") << 16
             << QStringList { QStringLiteral("Rp").rightJustified(16),
-                   QStringLiteral("1.000.000.000.00").rightJustified(16), QStringLiteral("0 dan seterusnya") };
+                   QStringLiteral("1.000.000.000.").rightJustified(16), QStringLiteral("000 dan").rightJustified(16),
+                   QStringLiteral("seterusnya").rightJustified(16) };
         QTest::newRow("a figure that leaves under a quarter, a label that fits the rest")
             << QStringLiteral("Es") << QStringLiteral("1.25 kilogram per botol besar") << 32
             << QStringList { line("Es", "1.25 kilogram per botol besar", 32) };

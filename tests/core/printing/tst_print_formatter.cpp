@@ -139,6 +139,33 @@ QList<PaperLine> paperLines(const QByteArray &bytes)
     return lines;
 }
 
+// The printed lines from the one that starts with `first` to the one that
+// starts with `last`, rule lines left out, spaces run together.
+QStringList linesBetween(const QByteArray &bytes, const QString &first, const QString &last)
+{
+    QStringList lines;
+    bool inside = false;
+    for (const PaperLine &line : paperLines(bytes)) {
+        inside = inside || line.text.startsWith(first);
+        if (!inside || line.text.startsWith(QLatin1Char('-')))
+            continue;
+        lines.append(line.text.simplified());
+        if (line.text.startsWith(last))
+            break;
+    }
+    return lines;
+}
+
+// The signed whole rupiah at the end of a printed line ("-Rp 5.600", "Rp -960").
+qint64 rupiahAtEnd(const QString &line)
+{
+    const qsizetype at = line.lastIndexOf(QStringLiteral("Rp "));
+    QString digits = line.mid(at + 3).remove(QLatin1Char('.'));
+    const bool negative = (at > 0 && line.at(at - 1) == QLatin1Char('-')) || digits.startsWith(QLatin1Char('-'));
+    digits.remove(QLatin1Char('-'));
+    return (negative ? -1 : 1) * digits.toLongLong();
+}
+
 Product product(const QString &id, const QString &name, double price)
 {
     Product p;
@@ -601,6 +628,101 @@ private Q_SLOTS:
         EscPosGenerator nothingOwedGen(EscPosGenerator::Paper::Mm80);
         QCOMPARE(m_formatter->formatKasirReceipt(nothingOwedGen, receiptOrder(), "normal", false, "80mm", part).value(),
             settled);
+    }
+
+    // What the payment took off the order's total (points, a compliment) or
+    // added (the fee the customer pays) prints as a row of its own, and the
+    // total is what was charged: the rows above it add up to it, for a whole
+    // payment and for a part alike. Order: grand total Rp 57.960.
+    void settledAtPayment_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<double>("compliment");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("rounding");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList orderRows { QStringLiteral("Subtotal: Rp 56.000"), QStringLiteral("Diskon (10%): -Rp 5.600"),
+            QStringLiteral("PB1: Rp 5.040"), QStringLiteral("Service: Rp 2.520") };
+        QTest::newRow("points, cash rounded up to 100") << 5000.0 << 0.0 << 0.0 << 40.0 << 0.0
+                                                        << orderRows
+                + QStringList { QStringLiteral("Diskon Poin: -Rp 5.000"), QStringLiteral("Pembulatan: Rp 40"),
+                      QStringLiteral("GRAND TOTAL Rp 53.000") };
+        QTest::newRow("compliment") << 0.0 << 7960.0 << 0.0 << 0.0 << 0.0
+                                    << orderRows
+                + QStringList { QStringLiteral("Kompliment: -Rp 7.960"), QStringLiteral("GRAND TOTAL Rp 50.000") };
+        QTest::newRow("fee of 1 %, rounded up to 100") << 0.0 << 0.0 << 579.6 << 60.4 << 0.0
+                                                       << orderRows
+                + QStringList { QStringLiteral("Biaya MDR: Rp 580"), QStringLiteral("Pembulatan: Rp 60"),
+                      QStringLiteral("GRAND TOTAL Rp 58.600") };
+        QTest::newRow("points and compliment on a part payment") << 5000.0 << 2960.0 << 0.0 << 0.0 << 20000.0
+                                                                 << orderRows
+                + QStringList { QStringLiteral("Diskon Poin: -Rp 5.000"), QStringLiteral("Kompliment: -Rp 2.960"),
+                      QStringLiteral("GRAND TOTAL Rp 50.000") };
+    }
+    void settledAtPayment()
+    {
+        QFETCH(double, points);
+        QFETCH(double, compliment);
+        QFETCH(double, fee);
+        QFETCH(double, rounding);
+        QFETCH(double, remaining);
+        QFETCH(QStringList, rows);
+        KasirPayment payment;
+        payment.paymentMethod = QStringLiteral("cash");
+        payment.paidAmount = 60000;
+        payment.pointDiscount = points;
+        payment.complimentDeduction = compliment;
+        payment.mdrFee = fee;
+        payment.roundingAmount = rounding;
+        if (remaining > 0) {
+            payment.paidNow = 30000;
+            payment.remaining = remaining;
+        }
+        EscPosGenerator gen(EscPosGenerator::Paper::Mm80);
+        const QByteArray bytes
+            = m_formatter->formatKasirReceipt(gen, receiptOrder(), "normal", false, "80mm", payment).value();
+        const QStringList printed = linesBetween(bytes, QStringLiteral("Subtotal:"), QStringLiteral("GRAND TOTAL"));
+        QCOMPARE(printed, rows);
+        qint64 sum = 0;
+        for (qsizetype i = 0; i + 1 < printed.size(); ++i)
+            sum += rupiahAtEnd(printed.at(i));
+        QCOMPARE(sum, rupiahAtEnd(printed.last()));
+        QCOMPARE(bytes.count("Sisa Tagihan"), remaining > 0 ? 1 : 0);
+    }
+
+    // A copy of a sale paid partly with points shows them apart from the
+    // rest of its discount, where the receipt had them: after the tax.
+    void reprintShowsThePointsApart_data()
+    {
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("points only") << 5000.0
+                                     << QStringList { QStringLiteral("Subtotal Rp 36.000"),
+                                            QStringLiteral("Pajak Rp 3.600"), QStringLiteral("Diskon Poin -Rp 5.000"),
+                                            QStringLiteral("TOTAL Rp 34.600") };
+        QTest::newRow("points and a compliment")
+            << 9000.0
+            << QStringList { QStringLiteral("Subtotal Rp 36.000"), QStringLiteral("Kompliment (~11%) -Rp 4.000"),
+                   QStringLiteral("Pajak Rp 3.600"), QStringLiteral("Diskon Poin -Rp 5.000"),
+                   QStringLiteral("TOTAL Rp 30.600") };
+    }
+    void reprintShowsThePointsApart()
+    {
+        QFETCH(double, discount);
+        QFETCH(QStringList, rows);
+        const double total = 36000 - discount + 3600;
+        Transaction tx(QStringLiteral("t2"), QStringLiteral("t2"), QStringLiteral("A-13"), QStringLiteral("member"),
+            QStringLiteral("Sari"),
+            { TransactionItem(QStringLiteral("p5"), QStringLiteral("Kentang Goreng"), 2, 18000, 36000) }, 36000, 3600,
+            total, { Payment(QStringLiteral("cash"), 35000, std::nullopt, QStringLiteral("Tunai")) });
+        tx.discount = discount;
+        tx.pointDiscountAmount = 5000;
+        tx.pointsRedeemed = 50;
+        tx.createdAt = outletTime(QDate(2025, 3, 5), QTime(9, 7));
+        EscPosGenerator gen(EscPosGenerator::Paper::Mm58);
+        const QByteArray bytes = m_formatter->formatTransactionReceipt(gen, tx, false, "58mm", 120).value();
+        QCOMPARE(linesBetween(bytes, QStringLiteral("Subtotal"), QStringLiteral("TOTAL")), rows);
     }
 
     // Table bookkeeping notes in the order's name never reach the guest's

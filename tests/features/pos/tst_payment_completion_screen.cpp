@@ -1,6 +1,7 @@
 #include "features/pos/payment/payment_success_view.h"
 #include "features/pos/payment/receipt_address_dialog.h"
 #include "features/pos/payment_screen.h"
+#include "orders/sale_reprint.h"
 #include "store/database/local_database.h"
 #include "store/sales/sale_customer_store.h"
 #include "store/sql/database.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,6 +49,8 @@ class TestPaymentCompletionScreen : public QObject
     QSet<QString> m_schemesWithHandler;
     QString m_finishedId;
     double m_minCash = 0;
+    // The customer's balance and the one rule that spends it, when a test offers points.
+    std::optional<PaymentModel::RedeemRule> m_redeemRule;
     std::optional<User> m_supervisor;
     bool m_closed = false;
 
@@ -80,6 +84,13 @@ class TestPaymentCompletionScreen : public QObject
         };
         with.finish = [this](QString orderId) { m_finishedId = orderId; };
         with.close = [this] { m_closed = true; };
+        if (m_redeemRule) {
+            with.lookups.redeemRules
+                = [rule = *m_redeemRule]() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
+                co_return QList<PaymentModel::RedeemRule> { rule };
+            };
+            with.lookups.customerPoints = [](QString) -> QCoro::Task<Result<int>> { co_return 100; };
+        }
         return with;
     }
 
@@ -158,6 +169,7 @@ private Q_SLOTS:
         m_schemesWithHandler.clear();
         m_finishedId.clear();
         m_minCash = 0;
+        m_redeemRule.reset();
         m_supervisor.reset();
         m_closed = false;
     }
@@ -303,6 +315,69 @@ private Q_SLOTS:
         QCOMPARE(m_rig->text("SELECT cashierName FROM transactions WHERE id = ?", "s4"), "Sari (ACC: Andi)");
         QCOMPARE(m_rig->number("SELECT grandTotal FROM transactions WHERE id = ?", "s4"), 0.0);
         QCOMPARE(m_rig->number("SELECT discount FROM transactions WHERE id = ?", "s4"), 12345.0);
+        // The bill shown is what was charged, the compliment a row of its own.
+        QCOMPARE(amountOf(screen.get(), QStringLiteral("sumCompliment")), QStringLiteral("-Rp 12.345"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("sumTotalBill"))->text(), QStringLiteral("Rp 0"));
+    }
+
+    // 2 x 18,000 with PB1 10 %, 50 points for 5,000 off, cash 35,000: the
+    // till charges 34,600. The success view, the receipt and its copy from
+    // the stored sale each show the points as a row and 34,600 as the total.
+    void pointsPaymentAddsUpOnEveryPrint()
+    {
+        PaymentModel::RedeemRule rule;
+        rule.name = QStringLiteral("Potongan 5.000");
+        rule.redeemType = QStringLiteral("payment_discount");
+        rule.pointsRequired = 50;
+        rule.discountValue = 5000;
+        m_redeemRule = rule;
+        FakeLanPrinter printer;
+        QVERIFY(printer.start());
+        QVERIFY(m_rig->addPrinter(QStringLiteral("kasir1"), QStringLiteral("kasir"), printer, true));
+        Order order(QStringLiteral("d1"), QStringLiteral("member"),
+            { OrderItem(QStringLiteral("d1-l"),
+                SaleCompletionRig::product(QStringLiteral("nasi"), 18000, QStringLiteral("Makanan")), 2) },
+            QStringLiteral("N-d1"));
+        order.customerId = QStringLiteral("cust_1");
+        order.customerName = QStringLiteral("Dewi");
+        order.taxEnabled = true;
+        order.taxRate = 0.1;
+        order.taxName = QStringLiteral("PB1");
+        auto screen = open(order);
+        tap(screen.get(), QStringLiteral("detailsBar"));
+        auto *rules = find<QComboBox>(screen.get(), QStringLiteral("pointRuleCombo"));
+        QTRY_VERIFY(rules && rules->count() == 2);
+        Q_EMIT rules->activated(1);
+        payCash(*screen, QStringLiteral("35000"));
+        QTRY_VERIFY(paid(screen.get()));
+        QCOMPARE(m_rig->number("SELECT grandTotal FROM transactions WHERE id = ?", "d1"), 34600.0);
+
+        QCOMPARE(amountOf(screen.get(), QStringLiteral("sumPointDiscount")), QStringLiteral("-Rp 5.000"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("sumTotalBill"))->text(), QStringLiteral("Rp 34.600"));
+        QCOMPARE(amountOf(screen.get(), QStringLiteral("sumPaid")), QStringLiteral("Rp 34.600"));
+        QCOMPARE(amountOf(screen.get(), QStringLiteral("sumChange")), QStringLiteral("Rp 400"));
+
+        const auto lineWith = [](const QByteArray &printed, const char *label) {
+            const qsizetype at = printed.indexOf(label);
+            return at < 0 ? QByteArray() : printed.mid(at, printed.indexOf('\n', at) - at).simplified();
+        };
+        QTRY_COMPARE(printedJobs(printer).size(), 1);
+        const QByteArray receipt = printedJobs(printer).first();
+        QCOMPARE(lineWith(receipt, "Diskon Poin:"), QByteArray("Diskon Poin: -Rp 5.000"));
+        QCOMPARE(lineWith(receipt, "GRAND TOTAL"), QByteArray("GRAND TOTAL Rp 34.600"));
+        QCOMPARE(lineWith(receipt, "Bayar (CASH):"), QByteArray("Bayar (CASH): Rp 35.000"));
+        QCOMPARE(lineWith(receipt, "Kembali:"), QByteArray("Kembali: Rp 400"));
+
+        const std::optional<Transaction> stored = m_rig->parts().sales.getById(QStringLiteral("d1")).value();
+        QVERIFY(stored);
+        const SaleReprint::Balance balance = [](const QString &) -> Result<int> { return 50; };
+        QCOMPARE(QCoro::waitFor(SaleReprint::run(m_rig->parts().printers, balance, *stored, {})),
+            SaleReprint::Outcome::Printed);
+        QTRY_COMPARE(printedJobs(printer).size(), 2);
+        const QByteArray copy = printedJobs(printer).last();
+        QVERIFY2(!copy.contains("Kompliment"), copy.constData());
+        QCOMPARE(lineWith(copy, "Diskon Poin"), QByteArray("Diskon Poin -Rp 5.000"));
+        QCOMPARE(lineWith(copy, "TOTAL"), QByteArray("TOTAL Rp 34.600"));
     }
 
     void noCashierPrinterOnManualPrint()

@@ -279,13 +279,16 @@ private Q_SLOTS:
     // 20,350 of a 35,000 bill in cash with a step of 1,000: the page asks
     // for 21,000, a tender of exactly that gives no change, and the sale
     // charges what the page showed; the rest is 14,000, so the bill stays
-    // 35,000. The typed 20,350 is not enough cash.
+    // 35,000. The typed 20,350 is not enough cash. The bill had no number
+    // yet: its first part is numbered as it is stored, and so is its receipt.
     void cashPartChargesWhatThePageShows()
     {
         FakeLanPrinter receipt;
         QVERIFY(receipt.start());
         QVERIFY(m_rig->addPrinter(QStringLiteral("kasir1"), QStringLiteral("kasir"), receipt, true));
-        auto screen = open(SaleCompletionRig::order(QStringLiteral("r1"), 3, 1));
+        Order unnumbered = SaleCompletionRig::order(QStringLiteral("r1"), 3, 1);
+        unnumbered.orderNumber.clear();
+        auto screen = open(unnumbered);
         setSplitAmount(*screen, QStringLiteral("20350"));
         tap(screen.get(), QStringLiteral("methodTab_cash"));
         QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("dueAmount"))->text(), QStringLiteral("Rp 21.000"));
@@ -332,6 +335,9 @@ private Q_SLOTS:
         QVERIFY2(lineWith("Dibayarkan").endsWith("Rp 21.000"), printed.constData());
         QVERIFY2(lineWith("Sisa Tagihan").endsWith("Rp 14.000"), printed.constData());
         QVERIFY(printed.indexOf("Bayar (CASH)") < printed.indexOf("Dibayarkan"));
+        const QString number = m_rig->text("SELECT orderNumber FROM transactions WHERE id = ?", "r1");
+        QVERIFY(!number.isEmpty() && number != QLatin1String("<none>"));
+        QCOMPARE(QString::fromLatin1(lineWith("TRX  : ")), QStringLiteral("TRX  : ") + number);
     }
 
     // The banner's close lifts the lock and the amount; leaving the page

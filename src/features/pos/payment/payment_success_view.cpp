@@ -210,6 +210,15 @@ QWidget *PaymentSuccessView::buildSummaryBox()
     if (m_figures.serviceCharge > 0)
         column->addWidget(successSummaryRow(
             box, QStringLiteral("Biaya Layanan"), m_figures.serviceCharge, text, QStringLiteral("sumService")));
+    if (m_figures.pointDiscount > 0)
+        column->addWidget(successSummaryRow(box, QStringLiteral("Diskon Poin"), m_figures.pointDiscount,
+            PaymentWidgets::red(), QStringLiteral("sumPointDiscount"), true));
+    if (m_figures.compliment > 0)
+        column->addWidget(successSummaryRow(box, QStringLiteral("Kompliment"), m_figures.compliment,
+            PaymentWidgets::red(), QStringLiteral("sumCompliment"), true));
+    if (m_figures.mdrFee > 0)
+        column->addWidget(
+            successSummaryRow(box, QStringLiteral("Biaya MDR"), m_figures.mdrFee, text, QStringLiteral("sumMdrFee")));
     if (m_figures.rounding != 0)
         column->addWidget(successSummaryRow(
             box, QStringLiteral("Pembulatan"), m_figures.rounding, text, QStringLiteral("sumRounding")));

@@ -32,6 +32,10 @@ public:
         double discount = 0;
         double tax = 0;
         double serviceCharge = 0;
+        // Settled at payment: shown so the rows add up to the total.
+        double pointDiscount = 0;
+        double compliment = 0;
+        double mdrFee = 0;
         double rounding = 0;
         double totalBill = 0;
         double paid = 0;
