@@ -646,6 +646,10 @@ private Q_SLOTS:
         }
         sold.sort();
         QCOMPARE(sold, QStringList({ "Bakwan 3 36000", "Donat 1 10000" }));
+        const QVariantList categories = historyReport(reports.category(day, day)).value("items").toList();
+        QCOMPARE(categories.size(), 1);
+        QCOMPARE(categories.constFirst().toMap().value("qty").toDouble(), 4.0);
+        QCOMPARE(categories.constFirst().toMap().value("revenue").toDouble(), 46000.0);
         QCOMPARE(historyReport(reports.voidRefund(day, day)).value("refund_total").toDouble(), 22000.0);
     }
 

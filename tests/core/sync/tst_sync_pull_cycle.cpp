@@ -23,6 +23,19 @@ QByteArray categoryEntry(
         + R"(","created_at":")" + createdAt + R"("})";
 }
 
+// Once started, the engine pulls at once and downloads the history a
+// moment later; nothing else runs on its own.
+SyncManagerService::Intervals historyAtOnce()
+{
+    SyncManagerService::Intervals intervals;
+    intervals.push = std::chrono::hours(1);
+    intervals.pull = std::chrono::hours(1);
+    intervals.menuPoll = std::chrono::hours(1);
+    intervals.initialHistoryDelay = std::chrono::milliseconds(1);
+    intervals.watchConnectivity = false;
+    return intervals;
+}
+
 } // namespace
 
 class TestSyncPullCycle : public QObject
@@ -244,13 +257,7 @@ private Q_SLOTS:
             R"({"data": [{"id": 1, "sync_id": "REF-9", "type": "refund", "amount": 17500,
                 "created_at": "2026-03-05T11:00:00",
                 "notes": "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai"}]})");
-        SyncManagerService::Intervals intervals;
-        intervals.push = std::chrono::hours(1);
-        intervals.pull = std::chrono::hours(1);
-        intervals.menuPoll = std::chrono::hours(1);
-        intervals.initialHistoryDelay = std::chrono::milliseconds(1);
-        intervals.watchConnectivity = false;
-        rig.engine().setIntervalsForTesting(intervals);
+        rig.engine().setIntervalsForTesting(historyAtOnce());
         QList<QStringList> seen;
         QObject::connect(&rig.engine(), &SyncManagerService::onSyncComplete, &rig.engine(), [&rig, &seen] {
             if (rig.engine().isInitialHistoryDone())
@@ -298,13 +305,7 @@ private Q_SLOTS:
     {
         PullRig rig;
         LogCapture log;
-        SyncManagerService::Intervals intervals;
-        intervals.push = std::chrono::hours(1);
-        intervals.pull = std::chrono::hours(1);
-        intervals.menuPoll = std::chrono::hours(1);
-        intervals.initialHistoryDelay = std::chrono::milliseconds(1);
-        intervals.watchConnectivity = false;
-        rig.engine().setIntervalsForTesting(intervals);
+        rig.engine().setIntervalsForTesting(historyAtOnce());
         rig.engine().start();
         // The pull at start and the delayed download both ask (the second is
         // skipped while the first runs); the history answers 404, so each
