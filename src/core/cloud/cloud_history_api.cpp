@@ -15,17 +15,21 @@
 
 #include <QDate>
 #include <QList>
+#include <QMultiHash>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace {
 
 constexpr int kSalesPageSize = 500;
 constexpr int kSalesDays = 90;
 constexpr int kRecentDays = 30;
+constexpr const char *kCashPull = "syncCashRegisterEntriesFromServer";
 
 // A local calendar date `days` before today, as the cloud's filters take it.
 QString historyDayAgo(int days)
@@ -254,22 +258,29 @@ std::optional<QString> refundedLines(const OrderedJson &record)
     return parsed && parsed->is_array() ? std::optional<QString>(text) : std::nullopt;
 }
 
-// The sale a refund's entry gives back: the one the cloud names (by its
-// sync id or id here), else the refunded sale its notes number. Every
-// figure nets a refund from the sale its entry names.
+// The sale a refund's entry gives back: the one the cloud links it to (by
+// its sync id or id here), else the refunded sale its notes number. A link
+// that names no sale here (an id of the cloud's own, or a sale not pulled
+// yet) is kept only when the notes name none either. Every figure nets a
+// refund from the sale its entry names.
 Result<std::optional<QString>> refundedSaleOf(
     sql::Database &db, const OrderedJson &record, const HistoryPullStore::CashEntryRow &entry)
 {
     if (entry.type != QLatin1String("refund") && entry.type != QLatin1String("out"))
         return std::optional<QString>();
-    const QString named = historyText(record, { "sale_id" }, QStringLiteral(""));
-    if (!named.isEmpty()) {
-        Result<std::optional<HistoryPullStore::LocalSale>> local = HistoryPullStore::findSale(db, named);
+    const QString linked = historyText(record, { "sale_id" }, QStringLiteral(""));
+    if (!linked.isEmpty()) {
+        Result<std::optional<HistoryPullStore::LocalSale>> local = HistoryPullStore::findSale(db, linked);
         if (!local)
             return local.error();
-        return std::optional<QString>(*local ? (*local)->id : named);
+        if (*local)
+            return std::optional<QString>((*local)->id);
     }
-    return RefundEntryNotes::saleNamed(db, entry.type, entry.notes, entry.createdAt);
+    Result<std::optional<QString>> byNotes = RefundEntryNotes::saleGivenBack(
+        db, { entry.id, entry.cloudId, entry.type, entry.notes, entry.createdAt, entry.amount });
+    if (!byNotes || *byNotes || linked.isEmpty())
+        return byNotes;
+    return std::optional<QString>(linked);
 }
 
 Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
@@ -298,12 +309,39 @@ Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
     return keptUnlessUnsent(HistoryPullStore::replaceCashEntry(db, entry), "cash entry", entry.id);
 }
 
+bool isRefundStatus(const QString &status)
+{
+    return status == QLatin1String("refunded") || status == QLatin1String("partial_refund");
+}
+
+// Entries the cloud links to a sale go first, so that an entry known only
+// by its notes finds the sales already given back; a refund's cash "out"
+// follows the "refund" entry whose sale it shares.
+OrderedJson inWritingOrder(const OrderedJson &records)
+{
+    const auto rank = [](const OrderedJson &record) {
+        if (!record.is_object())
+            return 4;
+        const int linked = historyText(record, { "sale_id" }, QStringLiteral("")).isEmpty() ? 2 : 0;
+        return linked + (historyText(record, { "type" }, QString()) == QLatin1String("out") ? 1 : 0);
+    };
+    std::vector<const OrderedJson *> ordered;
+    for (const OrderedJson &record : records)
+        ordered.push_back(&record);
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [&rank](const OrderedJson *a, const OrderedJson *b) { return rank(*a) < rank(*b); });
+    OrderedJson list = OrderedJson::array();
+    for (const OrderedJson *record : ordered)
+        list.push_back(*record);
+    return list;
+}
+
 // A paid sale the cloud now lists as given back; a refund is never undone,
 // and a refund's own till already stored it so.
 bool refundedSince(const QString &stored, const QString &cloud)
 {
     const bool paid = stored == QLatin1String("completed") || stored == QLatin1String("partial");
-    return paid && (cloud == QLatin1String("refunded") || cloud == QLatin1String("partial_refund"));
+    return paid && isRefundStatus(cloud);
 }
 
 QString whatFailed(const std::exception &failure)
@@ -312,6 +350,66 @@ QString whatFailed(const std::exception &failure)
 }
 
 } // namespace
+
+// The drawer entries a sales run pulled, in writing order, found by the
+// keys a refunded sale may be known by.
+struct CloudHistoryApi::CashEntries
+{
+    OrderedJson records = OrderedJson::array();
+    QMultiHash<QString, qsizetype> byLink; // the sale the cloud links
+    QMultiHash<QString, qsizetype> byNumber; // the "R-" number of the notes
+
+    explicit CashEntries(const std::optional<OrderedJson> &pulled)
+    {
+        if (!pulled)
+            return;
+        records = inWritingOrder(*pulled);
+        for (qsizetype i = 0; i < qsizetype(records.size()); ++i) {
+            const OrderedJson &record = records[size_t(i)];
+            if (!record.is_object())
+                continue;
+            if (const QString link = historyText(record, { "sale_id" }, QStringLiteral("")); !link.isEmpty())
+                byLink.insert(link, i);
+            const std::optional<QString> number = RefundEntryNotes::refundNumber(
+                historyText(record, { "type" }, QString()), historyText(record, { "notes" }, QString()));
+            if (number)
+                byNumber.insert(*number, i);
+        }
+    }
+
+    // Written with a refunded sale, inside its savepoint: a screen that
+    // reloads meanwhile never sees the refund without its amount. One that
+    // fails here is left to the run's pass over every entry.
+    void writeFor(sql::Database &db, const OrderedJson &sale) const
+    {
+        if (records.empty() || !isRefundStatus(historyText(sale, { "status" }, QString())))
+            return;
+        QList<qsizetype> found;
+        for (const char *key : { "sync_id", "id" }) {
+            if (const QString link = historyText(sale, { key }, QStringLiteral("")); !link.isEmpty())
+                found += byLink.values(link);
+        }
+        if (const QString number = historyText(sale, { "order_number" }, QStringLiteral("")); !number.isEmpty())
+            found += byNumber.values(number);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (const qsizetype i : std::as_const(found)) {
+            sql::Transaction savepoint(db);
+            if (!savepoint.isActive())
+                return;
+            Result<void> written = Result<void>::success();
+            try {
+                written = writeCashEntry(db, records[size_t(i)]);
+            } catch (const std::exception &failure) {
+                written = Error { whatFailed(failure) };
+            }
+            if (written)
+                written = savepoint.commit();
+            if (!written)
+                savepoint.rollback();
+        }
+    }
+};
 
 // One sales pull that later callers can wait for.
 struct CloudHistoryApi::Flight
@@ -374,6 +472,21 @@ QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
 
 QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QString> dateTo)
 {
+    // The drawer entries come with the sales, asked first so that no wait
+    // on the network falls between a refunded sale and its refund. A refund
+    // comes after its sale: they go back to the earlier of the two periods.
+    const std::optional<OrderedJson> pulled = co_await fetchRecent(
+        QStringLiteral("/cash-register"), std::min(dateFrom, historyDayAgo(kRecentDays)), kCashPull, "entries");
+    const CashEntries entries(pulled);
+    const int count = co_await pullSalePages(std::move(dateFrom), std::move(dateTo), entries);
+    if (pulled)
+        writeCashEntries(entries.records);
+    co_return count;
+}
+
+QCoro::Task<int> CloudHistoryApi::pullSalePages(
+    QString dateFrom, std::optional<QString> dateTo, const CashEntries &entries)
+{
     int count = 0;
     int pagesRead = 0;
     try {
@@ -409,7 +522,7 @@ QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QStr
             ++pagesRead;
             if (sales->empty())
                 break;
-            Result<int> applied = applySalesPage(*sales);
+            Result<int> applied = applySalesPage(*sales, entries);
             if (!applied)
                 throw std::runtime_error(applied.errorMessage().toStdString());
             count += *applied;
@@ -428,7 +541,7 @@ QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QStr
 
 // One transaction a page, a savepoint a sale: a bad sale is skipped alone,
 // and a page costs one commit.
-Result<int> CloudHistoryApi::applySalesPage(const OrderedJson &sales)
+Result<int> CloudHistoryApi::applySalesPage(const OrderedJson &sales, const CashEntries &entries)
 {
     return m_database.inTransaction([&](sql::Database &db) -> Result<int> {
         int count = 0;
@@ -439,6 +552,8 @@ Result<int> CloudHistoryApi::applySalesPage(const OrderedJson &sales)
             Result<int> applied = Error { QString() };
             try {
                 applied = applySale(db, sale);
+                if (applied)
+                    entries.writeFor(db, sale);
             } catch (const std::exception &failure) {
                 applied = Error { whatFailed(failure) };
             }
@@ -586,46 +701,65 @@ QCoro::Task<int> CloudHistoryApi::syncShiftsFromServer()
 
 QCoro::Task<int> CloudHistoryApi::syncCashRegisterEntriesFromServer()
 {
-    return pullRecent(
-        QStringLiteral("/cash-register"), "syncCashRegisterEntriesFromServer", "entries", "entries", &writeCashEntry);
+    const std::optional<OrderedJson> pulled
+        = co_await fetchRecent(QStringLiteral("/cash-register"), historyDayAgo(kRecentDays), kCashPull, "entries");
+    co_return pulled ? writeCashEntries(inWritingOrder(*pulled)) : 0;
+}
+
+int CloudHistoryApi::writeCashEntries(const OrderedJson &records)
+{
+    return writeRecent(records, kCashPull, "entries", &writeCashEntry);
 }
 
 QCoro::Task<int> CloudHistoryApi::pullRecent(
     QString path, const char *name, const char *listKey, const char *unit, RowWriter write)
 {
+    const std::optional<OrderedJson> records = co_await fetchRecent(path, historyDayAgo(kRecentDays), name, listKey);
+    co_return records ? writeRecent(*records, name, unit, write) : 0;
+}
+
+QCoro::Task<std::optional<OrderedJson>> CloudHistoryApi::fetchRecent(
+    QString path, QString dateFrom, const char *name, const char *listKey)
+{
     const QString operation = QString::fromLatin1(name);
     const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
-        co_return 0;
+        co_return std::nullopt;
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("date_from"), historyDayAgo(kRecentDays));
+    query.addQueryItem(QStringLiteral("date_from"), dateFrom);
     const ApiResponse response = co_await m_client.get(path + QLatin1Char('?') + query.toString(QUrl::FullyEncoded));
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << operation + " error: " + response.error;
-        co_return 0;
+        co_return std::nullopt;
     }
     if (response.statusCode != 200) {
         QIV_DEBUG("API") << operation + " failed: " + QString::number(response.statusCode);
-        co_return 0;
+        co_return std::nullopt;
     }
     Result<OrderedJson> answer = JsonUtil::parse(response.body);
     if (!answer || !answer->is_object()) {
         QIV_DEBUG("API") << operation
                 + " error: " + (answer ? QStringLiteral("answer is not a JSON object") : answer.errorMessage());
-        co_return 0;
+        co_return std::nullopt;
     }
     Result<OrderedJson> records = CloudValue::list(*answer, "data");
     if (records && records->empty() && !CloudValue::member(*answer, "data"))
         records = CloudValue::list(*answer, listKey);
     if (!records) {
         QIV_DEBUG("API") << operation + " error: " + records.errorMessage();
-        co_return 0;
+        co_return std::nullopt;
     }
-    if (records->empty())
-        co_return 0;
+    co_return std::move(records).value();
+}
+
+int CloudHistoryApi::writeRecent(const OrderedJson &records, const char *name, const char *unit, RowWriter write)
+{
+    if (records.empty())
+        return 0;
+    const QString operation = QString::fromLatin1(name);
     const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
         int count = 0;
-        for (const OrderedJson &record : *records) {
+        for (const OrderedJson &record : records) {
             sql::Transaction savepoint(db);
             if (!savepoint.isActive())
                 return Error { savepoint.errorText() };
@@ -650,11 +784,11 @@ QCoro::Task<int> CloudHistoryApi::pullRecent(
     });
     if (!written) {
         QIV_DEBUG("API") << operation + " error: " + written.errorMessage();
-        co_return 0;
+        return 0;
     }
     QIV_DEBUG("API")
         << QStringLiteral("%1: %2 %3 pulled from server").arg(operation).arg(*written).arg(QLatin1String(unit));
-    co_return *written;
+    return *written;
 }
 
 QCoro::Task<bool> CloudHistoryApi::syncAttendance()

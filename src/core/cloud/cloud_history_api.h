@@ -32,7 +32,9 @@ public:
     // waits for it and answers its result; other dates wait, then run.
     QCoro::Task<int> syncTransactionsFromServer(
         std::optional<QString> dateFrom = {}, std::optional<QString> dateTo = {});
-    // The last 30 days; the number of rows written, 0 on any failure.
+    // The last 30 days; the number of rows written, 0 on any failure. The
+    // sales pull brings the cash entries too, from the earlier of its start
+    // and 30 days ago, and writes a refund's entries with its sale.
     QCoro::Task<int> syncShiftsFromServer();
     QCoro::Task<int> syncCashRegisterEntriesFromServer();
     // Every record the cloud lists; records it no longer lists leave the
@@ -42,12 +44,22 @@ public:
 private:
     struct Flight;
     struct FlightEnd;
+    struct CashEntries;
 
     QCoro::Task<int> pullSales(QString dateFrom, std::optional<QString> dateTo);
-    Result<int> applySalesPage(const OrderedJson &sales);
+    QCoro::Task<int> pullSalePages(QString dateFrom, std::optional<QString> dateTo, const CashEntries &entries);
+    Result<int> applySalesPage(const OrderedJson &sales, const CashEntries &entries);
     Result<int> applySale(sql::Database &db, const OrderedJson &sale);
     using RowWriter = Result<void> (*)(sql::Database &db, const OrderedJson &record);
     QCoro::Task<int> pullRecent(QString path, const char *name, const char *listKey, const char *unit, RowWriter write);
+    // The list a history endpoint answers from `dateFrom`; none without a
+    // token or on a failed request (logged under `name`).
+    QCoro::Task<std::optional<OrderedJson>> fetchRecent(
+        QString path, QString dateFrom, const char *name, const char *listKey);
+    // Each record in its own savepoint, one transaction for all; the number
+    // written, 0 when the transaction failed.
+    int writeRecent(const OrderedJson &records, const char *name, const char *unit, RowWriter write);
+    int writeCashEntries(const OrderedJson &records);
 
     CloudClient &m_client;
     LocalDatabase &m_database;

@@ -55,7 +55,12 @@ OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
     return shift;
 }
 
-OrderedJson cashEntryBody(const QVariantMap &row)
+// A refund's entries also name the sale they give back (by its sync id, as
+// the cloud knows it) and the "refund" entry the lines given back, so that
+// another till, or this one after a sign-in, takes the refund off the right
+// sale and its units off the products sold. A cloud that does not know the
+// two keys ignores them.
+OrderedJson cashEntryBody(const QVariantMap &row, const std::optional<QString> &saleSyncId)
 {
     OrderedJson entry = OrderedJson::object();
     entry["sync_id"] = syncIdOf(row).toStdString();
@@ -67,6 +72,11 @@ OrderedJson cashEntryBody(const QVariantMap &row)
     // entries reach the cloud only through this push, and without it the
     // cloud would date them by their arrival.
     entry["created_at"] = RowJson::column(row, "createdAt");
+    if (saleSyncId)
+        entry["sale_id"] = saleSyncId->toStdString();
+    const Result<OrderedJson> lines = JsonUtil::parse(row.value(QStringLiteral("refund_items")).toString());
+    if (lines && lines->is_array())
+        entry["refund_items"] = *lines;
     return entry;
 }
 
@@ -135,9 +145,17 @@ QCoro::Task<PushTable::Outcome> sendShift(
     co_return outcomeOf(co_await uploads.postShift(shiftBody(row, deviceId)), client);
 }
 
-QCoro::Task<PushTable::Outcome> sendCashEntry(CloudUploadsApi &uploads, CloudClient &client, QVariantMap row)
+QCoro::Task<PushTable::Outcome> sendCashEntry(
+    CloudUploadsApi &uploads, CloudClient &client, SyncQueueStore &queue, QVariantMap row)
 {
-    co_return outcomeOf(co_await uploads.postCashEntry(cashEntryBody(row)), client);
+    std::optional<QString> saleSyncId;
+    if (const QString saleId = row.value(QStringLiteral("sale_id")).toString(); !saleId.isEmpty()) {
+        // The till's own sales keep their id as their sync id: the id
+        // stands in when the lookup fails.
+        const Result<QString> synced = queue.saleSyncId(saleId);
+        saleSyncId = synced ? *synced : saleId;
+    }
+    co_return outcomeOf(co_await uploads.postCashEntry(cashEntryBody(row, saleSyncId)), client);
 }
 
 QCoro::Task<PushTable::Outcome> sendItem(CloudUploadsApi &uploads, OrderedJson item, QString type)
@@ -272,8 +290,8 @@ QList<PushTable> PushTable::records(
 
     PushTable cash { SyncQueueStore::Table::CashEntries, QStringLiteral("_pushCashEntries"),
         QStringLiteral("Cash entry"), QStringLiteral("cash entry(s)") };
-    cash.send
-        = [&uploads, &client](QVariantMap row, Session) { return sendCashEntry(uploads, client, std::move(row)); };
+    cash.send = [&uploads, &client, &queue = stores.queue](
+                    QVariantMap row, Session) { return sendCashEntry(uploads, client, queue, std::move(row)); };
 
     return { attendance, sales(uploads, client, stores.sales), shifts, cash,
         itemTable(uploads, stores.queue, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),

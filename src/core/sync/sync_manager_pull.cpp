@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -55,6 +56,22 @@ bool isOwnEntry(const OrderedJson &entry, const QString &deviceId)
                                                           : QString();
     };
     return textAt("source") == QLatin1String("pos") && textAt("device_id") == deviceId;
+}
+
+// A change of a sale that another till gave back: its refunded status
+// comes through the change log, its refund's amount only in the drawer
+// entries.
+bool givesBackASale(const QList<OrderedJson> &entries)
+{
+    return std::any_of(entries.cbegin(), entries.cend(), [](const OrderedJson &entry) {
+        if (!entry.is_object() || entry.value("table_name", OrderedJson()) != "transactions")
+            return false;
+        const auto payload = entry.find("payload");
+        if (payload == entry.end() || !payload->is_object())
+            return false;
+        const OrderedJson status = payload->value("status", OrderedJson());
+        return status == "refunded" || status == "partial_refund";
+    });
 }
 
 } // namespace
@@ -193,6 +210,13 @@ QCoro::Task<void> SyncManagerService::pullCycleOf(
                             .arg(applied)
                             .arg(foreign.size())
                             .arg(applied > 0 ? QStringLiteral("true") : QStringLiteral("false"));
+    // In the same cycle, before its signal: no screen is left with a sale
+    // given back whose refund counts nothing.
+    if (applied > 0 && givesBackASale(foreign)) {
+        co_await pullGuarded("syncCashRegisterEntriesFromServer", cloud.syncCashRegisterEntriesFromServer(), 0);
+        if (!self)
+            co_return;
+    }
 
     if (page.lastId) {
         const OrderedJson &last = page.logs.back();

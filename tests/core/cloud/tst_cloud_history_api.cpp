@@ -2,14 +2,18 @@
 #include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "models/shift_record.h"
+#include "models/transaction_item.h"
+#include "orders/refund_processing.h"
 #include "services/reports/local_report_service.h"
 #include "store/database/local_database.h"
+#include "store/sales/cash_entry_store.h"
 #include "store/sales/shift_store.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/query_rows.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -62,6 +66,17 @@ QByteArray saleJson(const QString &id, const QString &status, const QByteArray &
         "items": %3, "payments": [{"method": "qris", "amount": 20000, "method_label": "QRIS BCA"}]})")
         .arg(id, status, QString::fromUtf8(items))
         .toUtf8();
+}
+
+// A refund's drawer entry as the cloud lists it, linked to `sale` when given.
+QByteArray refundEntryJson(int id, const char *syncId, const char *type, const QString &notes, const QString &createdAt,
+    const QByteArray &sale = {}, double amount = 20000)
+{
+    OrderedJson entry = { { "id", id }, { "sync_id", syncId }, { "type", type }, { "amount", amount },
+        { "notes", notes.toStdString() }, { "created_at", createdAt.toStdString() } };
+    if (!sale.isEmpty())
+        entry["sale_id"] = sale.toStdString();
+    return QByteArray::fromStdString(entry.dump());
 }
 
 QByteArray page(const QList<QByteArray> &sales, int lastPage)
@@ -384,7 +399,16 @@ private Q_SLOTS:
         QTest::newRow("lines that are no list") << QByteArray(R"({"id": 1, "type": "refund", "notes": "x",
             "sale_id": "b-1", "refund_items": "Kopi"})")
                                                 << "b-1|<null>";
-        QTest::newRow("a sale not stored here")
+        // A link the cloud makes with an id of its own finds no sale here:
+        // the number in the notes does, as when no link comes.
+        QTest::newRow("a link to no sale here, with a number") << QByteArray(
+            R"({"id": 1, "type": "refund", "amount": 17500, "sale_id": 991, "notes":
+            "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai",
+            "created_at": "2026-03-05T11:00:00"})") << "b-1|<null>";
+        QTest::newRow("a link to no sale here, cash out") << QByteArray(R"({"id": 1, "type": "out", "sale_id": 991,
+            "notes": "Pengeluaran Kas – Refund R-B-001", "created_at": "2026-03-05T11:00:00"})")
+                                                          << "b-1|<null>";
+        QTest::newRow("a link to no sale here, no number")
             << QByteArray(R"({"id": 1, "type": "refund", "notes": "x", "sale_id": 991})") << "991|<null>";
         QTest::newRow("a plain cash out")
             << QByteArray(R"({"id": 1, "type": "out", "notes": "Beli gas"})") << "<null>|<null>";
@@ -405,6 +429,228 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 1);
         QFETCH(QString, stored);
         QCOMPARE(till.rows("SELECT sale_id, refund_items FROM cash_register_entries"), QStringList { stored });
+    }
+
+    // The sales pull brings the drawer entries with the sales: a sale
+    // refunded on another till arrives with its refund's amount, written
+    // with it, so that a screen reading between two pages already sees the
+    // refund taken off. The entries go back as far as the sales, and at
+    // least 30 days: a refund comes after its sale.
+    void refundsArriveWithTheirSales_data()
+    {
+        QTest::addColumn<int>("daysBack"); // of the sales asked for; 0: the default period
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<int>("entriesBack");
+        QTest::newRow("the default period, by the notes") << 0 << QByteArray() << 90;
+        QTest::newRow("three days, linked by the cloud") << 3 << QByteArray("b-1") << 30;
+        QTest::newRow("sixty days, by the notes") << 60 << QByteArray() << 60;
+    }
+    void refundsArriveWithTheirSales()
+    {
+        QFETCH(int, daysBack);
+        QFETCH(QByteArray, link);
+        QFETCH(int, entriesBack);
+        HistoryTill till;
+        till.answerPage(page({ QByteArray(R"({"sync_id": "b-1", "order_number": "R-B-001", "status":
+            "partial_refund", "grand_total": 35000, "device_id": "DEV2", "created_at": "2026-03-05T10:00:00",
+            "items": [{"product_id": "p-kopi", "product_name": "Kopi", "quantity": 2, "unit_price": 17500,
+                "total": 35000}],
+            "payments": [{"method": "cash", "amount": 35000}]})") },
+            2));
+        till.fixture.cloud().enqueueAnswer(
+            "GET", "/transactions", Answer::heldBack(200, page({ saleJson("b-2", "voided") }, 2)));
+        const QString refundedAt = QStringLiteral("2026-03-05T11:00:00");
+        till.fixture.cloud().setAnswer("GET", "/cash-register",
+            Answer::json(200,
+                "{\"data\": ["
+                    + refundEntryJson(
+                        2, "REFCASH-9", "out", "Pengeluaran Kas – Refund R-B-001", refundedAt, link, 17500)
+                    + ","
+                    + refundEntryJson(1, "REF-9", "refund",
+                        "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai", refundedAt, link,
+                        17500)
+                    + "]}"));
+
+        const std::optional<QString> from = daysBack > 0
+            ? std::optional<QString>(QDate::currentDate().addDays(-daysBack).toString(Qt::ISODate))
+            : std::nullopt;
+        auto pull = till.fixture.api().syncTransactionsFromServer(from);
+        QTRY_COMPARE(till.fixture.cloud().heldAnswerCount(), 1);
+        QCOMPARE(till.rows("SELECT t.status, e.id, e.amount FROM transactions t "
+                           "JOIN cash_register_entries e ON e.sale_id = t.id ORDER BY e.id"),
+            QStringList({ "partial_refund|REF-9|17500.0", "partial_refund|REFCASH-9|17500.0" }));
+        till.fixture.cloud().releaseHeldAnswers();
+        QCOMPARE(QCoro::waitFor(std::move(pull)), 2);
+
+        const QList<StandInCloud::Request> asked = till.fixture.cloud().requests("GET", "/cash-register");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(QUrlQuery(asked.constFirst().query).queryItemValue("date_from"),
+            QDate::currentDate().addDays(-entriesBack).toString(Qt::ISODate));
+        const LocalReportService reports(till.fixture.database().filePath());
+        const QDate day(2026, 3, 5);
+        QCOMPARE(historyReport(reports.summary(day, day)).value("kpi").toMap().value("revenue").toDouble(), 17500.0);
+        QCOMPARE(historyReport(reports.voidRefund(day, day)).value("refund_total").toDouble(), 17500.0);
+    }
+
+    // Two refunded sales under one number, R-7: "a-2" of another till,
+    // paid at `paid`, and "b-1" of this till, paid 10:00, each given back
+    // whole (20,000). This till's own entries come back and keep their
+    // sale; the other till's entries, linked by the cloud or known only by
+    // their notes, go to the sale they give back, whichever refund came
+    // first. The pull runs twice: a second one changes nothing.
+    void anEntryNamesTheSaleItGivesBack_data()
+    {
+        QTest::addColumn<QString>("paid"); // "a-2"
+        QTest::addColumn<QString>("given"); // the other till's refund
+        QTest::addColumn<QString>("ours"); // this till's refund
+        QTest::addColumn<QByteArray>("link"); // the sale the cloud links the other till's entries to
+        QTest::newRow("theirs first, by the notes") << "09:00"
+                                                    << "11:00"
+                                                    << "11:30" << QByteArray();
+        QTest::newRow("theirs last, by the notes") << "09:00"
+                                                   << "11:30"
+                                                   << "11:00" << QByteArray();
+        QTest::newRow("ours comes back beside a sale paid later") << "10:30"
+                                                                  << "11:30"
+                                                                  << "11:00" << QByteArray();
+        QTest::newRow("theirs linked by the cloud") << "09:00"
+                                                    << "11:00"
+                                                    << "11:30" << QByteArray("a-2");
+    }
+    void anEntryNamesTheSaleItGivesBack()
+    {
+        QFETCH(QString, paid);
+        QFETCH(QString, given);
+        QFETCH(QString, ours);
+        QFETCH(QByteArray, link);
+        HistoryTill till;
+        const QString day = QStringLiteral("2026-03-05T");
+        const QString lines = QStringLiteral(R"([{"productName":"Kopi","quantity":1,"price":20000,"line":0}])");
+        till.exec(QStringLiteral(
+            "INSERT INTO transactions (id, orderId, orderNumber, items, status, grandTotal, createdAt, paidAt, "
+            "device_id, sync_id, sync_status) VALUES "
+            "('b-1', 'o-1', 'R-7', '[]', 'refunded', 20000, '%1', '%1', '%3', 'b-1', 'synced'), "
+            "('a-2', 'o-2', 'R-7', '[]', 'refunded', 20000, '%2', '%2', 'DEV2', 'a-2', 'synced'); "
+            "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sync_id, sync_status, device_id, "
+            "sale_id, refund_items) VALUES "
+            "('REF-B', 'refund', 20000, 'REFUND: R-7 | Alasan: Basi | Disetujui: Ani | Bayar: Tunai', '%4', 'REF-B', "
+            "'synced', '%3', 'b-1', '%5'), "
+            "('REFCASH-B', 'out', 20000, 'Pengeluaran Kas – Refund R-7', '%4', 'REFCASH-B', 'synced', '%3', 'b-1', "
+            "NULL)")
+                      .arg(day + "10:00:00", day + paid + ":00", CloudFixture::kDeviceId, day + ours + ":00", lines)
+                      .toUtf8());
+        // As the cloud lists them, newest first; this till's come back as
+        // an older cloud returns them, without the link.
+        const QString theirs = day + given + ":00";
+        const QString back = day + ours + ":00";
+        const QByteArray entries = "{\"data\": ["
+            + refundEntryJson(4, "REFCASH-A", "out", "Pengeluaran Kas – Refund R-7", theirs, link) + ","
+            + refundEntryJson(
+                3, "REF-A", "refund", "REFUND: R-7 | Alasan: Salah | Disetujui: Budi | Bayar: QRIS", theirs, link)
+            + "," + refundEntryJson(2, "REFCASH-B", "out", "Pengeluaran Kas – Refund R-7", back) + ","
+            + refundEntryJson(1, "REF-B", "refund", "REFUND: R-7 | Alasan: Basi | Disetujui: Ani | Bayar: Tunai", back)
+            + "]}";
+        till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(200, entries));
+        for (int pull = 0; pull < 2; ++pull) {
+            QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 4);
+            QCOMPARE(till.rows("SELECT id, sale_id FROM cash_register_entries ORDER BY id"),
+                QStringList({ "REF-A|a-2", "REF-B|b-1", "REFCASH-A|a-2", "REFCASH-B|b-1" }));
+            QCOMPARE(
+                till.rows("SELECT refund_items FROM cash_register_entries WHERE id = 'REF-B'"), QStringList { lines });
+        }
+    }
+
+    // A refund's entries take their sale and the lines given back up to
+    // the cloud; a till that pulls them (another one, or this one after a
+    // sign-in emptied it) takes the units given back off the products sold,
+    // as it takes the money off.
+    //   K-001: 4 Bakwan at 12,000 and 2 Donat at 10,000 = 68,000 in cash;
+    //   1 Bakwan and 1 Donat given back = 22,000.
+    void refundedLinesGoUpAndComeBack()
+    {
+        HistoryTill selling;
+        const QString at = QStringLiteral("2026-03-05T10:00:00");
+        QVERIFY(
+            selling.db()
+                .prepare("INSERT INTO transactions (id, orderId, orderNumber, orderType, cashierName, items, "
+                         "payments, subtotal, grandTotal, status, createdAt, paidAt, device_id, sync_id, "
+                         "sync_status) VALUES ('k-1', 'k-1', 'R-K-001', 'takeaway', 'Ani', ?, ?, 68000, 68000, "
+                         "'partial_refund', ?, ?, ?, 'k-1', 'pending')")
+                .bindAll(QStringLiteral(R"([{"productId":"p-bakwan","productName":"Bakwan","quantity":4,"price":12000,)"
+                                        R"("total":48000,"notes":""},{"productId":"p-donat","productName":"Donat",)"
+                                        R"("quantity":2,"price":10000,"total":20000,"notes":""}])"),
+                    QStringLiteral(R"([{"method":"cash","amount":68000,"methodLabel":"Tunai"}])"), at, at,
+                    QString::fromLatin1(CloudFixture::kDeviceId))
+                .exec()
+                .isOk());
+        TransactionItem bakwan;
+        bakwan.productId = QStringLiteral("p-bakwan");
+        bakwan.productName = QStringLiteral("Bakwan");
+        bakwan.price = 12000;
+        TransactionItem donat;
+        donat.productId = QStringLiteral("p-donat");
+        donat.productName = QStringLiteral("Donat");
+        donat.price = 10000;
+        const QString refundedAt = QStringLiteral("2026-03-05T11:00:00");
+        CashEntryStore entries(selling.fixture.database());
+        QVERIFY(entries
+                    .insert({ QStringLiteral("REF-K1"), QStringLiteral("refund"), 22000,
+                        QStringLiteral("REFUND PARSIAL: R-K-001 | Alasan: Gosong | Disetujui: Ani | Bayar: Tunai"),
+                        QStringLiteral("Ani"), refundedAt, CloudFixture::kDeviceId, QStringLiteral("k-1"),
+                        RefundProcessing::refundItemsText({ bakwan, donat }, { 0, 1 }) })
+                    .isOk());
+        QVERIFY(entries
+                    .insert({ QStringLiteral("REFCASH-K1"), QStringLiteral("out"), 22000,
+                        QStringLiteral("Pengeluaran Kas – Refund R-K-001"), QStringLiteral("Ani"), refundedAt,
+                        CloudFixture::kDeviceId, QStringLiteral("k-1"), QString() })
+                    .isOk());
+        selling.fixture.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, R"({"results": []})"));
+        selling.fixture.cloud().setAnswer("POST", "/cash-register", Answer::json(201, "{}"));
+        SyncManagerService engine(selling.fixture.database(), selling.fixture.stores().sync(), selling.fixture.api());
+        QCoro::waitFor(engine.triggerPushNow());
+
+        // The cloud answers with what it was sent, under ids of its own.
+        OrderedJson sales = OrderedJson::array();
+        for (const StandInCloud::Request &request : selling.fixture.cloud().requests("POST", "/sync/upload")) {
+            OrderedJson sale = JsonUtil::parse(request.body).value()["items"][0];
+            if (sale.value("type", std::string()) != "transaction")
+                continue;
+            sale["id"] = 500 + sales.size();
+            sales.push_back(std::move(sale));
+        }
+        OrderedJson drawer = OrderedJson::array();
+        for (const StandInCloud::Request &request : selling.fixture.cloud().requests("POST", "/cash-register")) {
+            OrderedJson entry = JsonUtil::parse(request.body).value();
+            entry["id"] = 700 + drawer.size();
+            drawer.push_back(std::move(entry));
+        }
+        QCOMPARE(sales.size(), size_t(1));
+        QCOMPARE(drawer.size(), size_t(2));
+
+        HistoryTill pulling;
+        pulling.answerPage(QByteArray::fromStdString(OrderedJson { { "data", sales }, { "last_page", 1 } }.dump()));
+        pulling.fixture.cloud().setAnswer("GET", "/cash-register",
+            Answer::json(200, QByteArray::fromStdString(OrderedJson { { "data", drawer } }.dump())));
+        QCOMPARE(pulling.pullSales(), 1);
+        QCOMPARE(QCoro::waitFor(pulling.fixture.api().syncCashRegisterEntriesFromServer()), 2);
+
+        const LocalReportService reports(pulling.fixture.database().filePath());
+        const QDate day(2026, 3, 5);
+        QStringList sold;
+        for (const QVariant &row : historyReport(reports.products(day, day)).value("products").toList()) {
+            const QVariantMap product = row.toMap();
+            sold.append(QStringLiteral("%1 %2 %3")
+                            .arg(product.value("product_name").toString())
+                            .arg(product.value("total_qty").toDouble())
+                            .arg(product.value("total_revenue").toDouble()));
+        }
+        sold.sort();
+        QCOMPARE(sold, QStringList({ "Bakwan 3 36000", "Donat 1 10000" }));
+        const QVariantList categories = historyReport(reports.category(day, day)).value("items").toList();
+        QCOMPARE(categories.size(), 1);
+        QCOMPARE(categories.constFirst().toMap().value("qty").toDouble(), 4.0);
+        QCOMPARE(categories.constFirst().toMap().value("revenue").toDouble(), 46000.0);
+        QCOMPARE(historyReport(reports.voidRefund(day, day)).value("refund_total").toDouble(), 22000.0);
     }
 
     // Another till's rows as the cloud returns them: its partial refund

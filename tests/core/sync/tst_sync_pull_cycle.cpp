@@ -23,6 +23,19 @@ QByteArray categoryEntry(
         + R"(","created_at":")" + createdAt + R"("})";
 }
 
+// Once started, the engine pulls at once and downloads the history a
+// moment later; nothing else runs on its own.
+SyncManagerService::Intervals historyAtOnce()
+{
+    SyncManagerService::Intervals intervals;
+    intervals.push = std::chrono::hours(1);
+    intervals.pull = std::chrono::hours(1);
+    intervals.menuPoll = std::chrono::hours(1);
+    intervals.initialHistoryDelay = std::chrono::milliseconds(1);
+    intervals.watchConnectivity = false;
+    return intervals;
+}
+
 } // namespace
 
 class TestSyncPullCycle : public QObject
@@ -230,17 +243,69 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.engine().isPulling());
     }
 
+    // The engine's history download brings the drawer entries in the same
+    // run: the signal it gives once done finds another till's refund
+    // already named to its sale.
+    void historyDownloadSignalsWithTheRefundsIn()
+    {
+        PullRig rig;
+        rig.answer(QStringLiteral("/transactions"),
+            R"({"data": [{"sync_id": "b-1", "order_number": "R-B-001", "status": "partial_refund",
+                "grand_total": 35000, "created_at": "2026-03-05T10:00:00", "items": [],
+                "payments": [{"method": "cash", "amount": 35000}]}], "last_page": 1})");
+        rig.answer(QStringLiteral("/cash-register"),
+            R"({"data": [{"id": 1, "sync_id": "REF-9", "type": "refund", "amount": 17500,
+                "created_at": "2026-03-05T11:00:00",
+                "notes": "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai"}]})");
+        rig.engine().setIntervalsForTesting(historyAtOnce());
+        QList<QStringList> seen;
+        QObject::connect(&rig.engine(), &SyncManagerService::onSyncComplete, &rig.engine(), [&rig, &seen] {
+            if (rig.engine().isInitialHistoryDone())
+                seen.append(rig.rows("SELECT id || '>' || sale_id FROM cash_register_entries"));
+        });
+        rig.engine().start();
+        QTRY_VERIFY(!seen.isEmpty());
+        QCOMPARE(seen.constFirst(), QStringList { "REF-9>b-1" });
+        rig.engine().stop();
+        QTRY_VERIFY(!rig.engine().isPulling());
+    }
+
+    // A sale given back on another till reaches this one through the
+    // change log with its new status only: the cycle brings the drawer
+    // entries with it, before its signal, so the refund counts at once.
+    void aRefundedSaleOfTheLogBringsItsEntries()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO transactions (id, orderId, orderNumber, items, status, grandTotal, createdAt, "
+                 "sync_id, sync_status) VALUES ('b-1', 'o-1', 'B-001', '[]', 'completed', 35000, "
+                 "'2026-03-05T10:00:00', 'b-1', 'synced')");
+        rig.answer(QStringLiteral("/sync/logs"),
+            pageOf(R"({"table_name":"transactions","record_id":"b-1","action":"UPDATE","sync_id":"e1",
+                "payload":{"sync_id":"b-1","order_number":"R-B-001","status":"partial_refund","grand_total":35000,
+                "created_at":"2026-03-05T10:00:00"},"source":"pos","device_id":"DEV2",
+                "created_at":"2026-03-05T11:00:01"})",
+                "3"));
+        rig.answer(QStringLiteral("/cash-register"),
+            R"({"data": [{"id": 1, "sync_id": "REF-9", "type": "refund", "amount": 17500,
+                "created_at": "2026-03-05T11:00:00",
+                "notes": "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai"}]})");
+        QList<QStringList> seen;
+        QObject::connect(&rig.engine(), &SyncManagerService::onSyncComplete, &rig.engine(),
+            [&rig, &seen] { seen.append(rig.rows("SELECT id || '>' || sale_id FROM cash_register_entries")); });
+        rig.runCycle();
+        QCOMPARE(seen, QList<QStringList> { QStringList { "REF-9>b-1" } });
+
+        // A page without such a sale leaves the drawer entries alone.
+        rig.answer(QStringLiteral("/sync/logs"), pageOf(categoryEntry("e2", "server", "", "2026-03-05T12:00:00"), "4"));
+        rig.runCycle();
+        QCOMPARE(rig.server().requestCount("GET", "/cash-register"), 1);
+    }
+
     void initialHistoryRetriesEachCycleWhileStarted()
     {
         PullRig rig;
         LogCapture log;
-        SyncManagerService::Intervals intervals;
-        intervals.push = std::chrono::hours(1);
-        intervals.pull = std::chrono::hours(1);
-        intervals.menuPoll = std::chrono::hours(1);
-        intervals.initialHistoryDelay = std::chrono::milliseconds(1);
-        intervals.watchConnectivity = false;
-        rig.engine().setIntervalsForTesting(intervals);
+        rig.engine().setIntervalsForTesting(historyAtOnce());
         rig.engine().start();
         // The pull at start and the delayed download both ask (the second is
         // skipped while the first runs); the history answers 404, so each

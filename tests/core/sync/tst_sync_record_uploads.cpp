@@ -309,17 +309,26 @@ private Q_SLOTS:
     }
 
     // A refund's drawer entries go up in the shape of a manual entry's own
-    // upload, their time included.
-    void refundEntriesUploadAsEveryCashEntry()
+    // upload, their time included, and beside it name the sale they give
+    // back by its sync id and, on the "refund" entry, the lines given back.
+    void refundEntriesUploadTheirSaleAndLines()
     {
         UploadRig rig;
+        rig.addSale(QStringLiteral("d05"), QStringLiteral("2026-03-01T10:00:00"));
+        QVERIFY(rig.db().execScript("UPDATE transactions SET sync_id = 'sync-d05' WHERE id = 'd05'").isOk());
+        const QString lines = QStringLiteral(R"([{"productName":"Croissant","quantity":1,"price":24000,"line":0}])");
         const QList<CashEntryStore::NewEntry> entries {
             { QStringLiteral("REF-1"), QStringLiteral("refund"), 24000, QStringLiteral("Refund R-D-05"),
                 QStringLiteral("Budi"), QStringLiteral("2026-03-01T11:30:00.000"), CloudFixture::kDeviceId,
-                QStringLiteral("d05"), QStringLiteral(R"([{"productName":"Croissant","quantity":1,"price":24000}])") },
+                QStringLiteral("d05"), lines },
             { QStringLiteral("REFCASH-1"), QStringLiteral("out"), 24000,
                 QStringLiteral("Pengeluaran Kas – Refund R-D-05"), QStringLiteral("Budi"),
                 QStringLiteral("2026-03-01T11:30:00.000"), CloudFixture::kDeviceId, QStringLiteral("d05"), QString() },
+            { QStringLiteral("REF-2"), QStringLiteral("refund"), 5000, QStringLiteral("Refund R-D-04"),
+                QStringLiteral("Budi"), QStringLiteral("2026-03-01T11:40:00.000"), CloudFixture::kDeviceId,
+                QStringLiteral("d04-gone"), QString() },
+            { QStringLiteral("CASH-3"), QStringLiteral("in"), 10000, QStringLiteral("Modal"), QStringLiteral("Budi"),
+                QStringLiteral("2026-03-01T08:00:00.000"), CloudFixture::kDeviceId, QString(), QString() },
         };
         CashEntryStore store(*rig.local);
         for (const CashEntryStore::NewEntry &entry : entries)
@@ -334,8 +343,20 @@ private Q_SLOTS:
             const OrderedJson body = uploadBodyOf(request);
             bySyncId.insert(body.value("sync_id", std::string()), body.dump());
         }
-        for (const CashEntryStore::NewEntry &entry : entries)
-            QCOMPARE(bySyncId.value(entry.id.toStdString()), CashEntryRules::uploadBody(entry).dump());
+        const auto expected = [&entries](int i, const char *sale, const QString &refunded) {
+            OrderedJson body = CashEntryRules::uploadBody(entries.at(i));
+            if (sale)
+                body["sale_id"] = sale;
+            if (!refunded.isEmpty())
+                body["refund_items"] = JsonUtil::parse(refunded).value();
+            return body.dump();
+        };
+        QCOMPARE(bySyncId.value("REF-1"), expected(0, "sync-d05", lines));
+        QCOMPARE(bySyncId.value("REFCASH-1"), expected(1, "sync-d05", QString()));
+        // A sale no longer stored here goes by its own id, the sync id this
+        // till gave it.
+        QCOMPARE(bySyncId.value("REF-2"), expected(2, "d04-gone", QString()));
+        QCOMPARE(bySyncId.value("CASH-3"), expected(3, nullptr, QString()));
     }
 
     // A note deleted while its upload is on the wire keeps its deletion: the

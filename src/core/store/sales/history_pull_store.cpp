@@ -169,11 +169,15 @@ Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEnt
     const QVariant refundItems = entry.refundItems ? QVariant(*entry.refundItems) : QVariant();
     Result<void> written = local
         // An update in place keeps what only this till knows of its own
-        // entries (the till, the refunded sale and lines).
+        // entries (sync id = id): the till, the refunded sale and lines; the
+        // pull's answer is at best a guess of them. Another till's entry
+        // takes the pull's newer answer.
         ? db.prepare(
                 "UPDATE cash_register_entries SET type = ?, amount = ?, notes = ?, cashierName = ?, createdAt = ?, "
-                "sync_status = 'synced', sale_id = coalesce(?, sale_id), "
-                "refund_items = coalesce(?, refund_items) WHERE id = ?")
+                "sync_status = 'synced', "
+                "sale_id = CASE WHEN sync_id = id AND sale_id IS NOT NULL THEN sale_id ELSE coalesce(?, sale_id) END, "
+                "refund_items = CASE WHEN sync_id = id AND refund_items IS NOT NULL THEN refund_items "
+                "ELSE coalesce(?, refund_items) END WHERE id = ?")
               .bindAll(entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt, saleId, refundItems,
                   local->id)
               .exec()

@@ -96,7 +96,8 @@ public:
         // earlier pull may have stored the entry under it.
         std::optional<QString> cloudId;
         // The refunded sale and the lines given back, when known; none
-        // keeps what the local row holds.
+        // keeps what the local row holds, and so does an entry this till
+        // wrote that holds them already.
         std::optional<QString> saleId;
         std::optional<QString> refundItems;
     };

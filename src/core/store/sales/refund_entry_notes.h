@@ -27,4 +27,23 @@ std::optional<QString> refundNumber(const QString &type, const QString &notes);
 Result<std::optional<QString>> saleNamed(
     sql::Database &db, const QString &type, const QString &notes, const QString &madeAt);
 
+// An entry another till wrote, as the pull brings it.
+struct PulledEntry
+{
+    QString id; // its key here
+    std::optional<QString> cloudId; // an earlier pull's key for it, when known
+    QString type;
+    QString notes;
+    QString madeAt;
+    double amount = 0;
+};
+
+// The refunded sale such an entry gives back, where several refunded sales
+// may carry its number and some of them are already given back by entries
+// that name them. A "refund" entry goes to a sale paid by then that still
+// has the amount to give back, one that no other refund entry names before
+// one that some do (every refunded sale has its entry), then as saleNamed.
+// An "out" entry gives back the sale of the refund entry written with it.
+Result<std::optional<QString>> saleGivenBack(sql::Database &db, const PulledEntry &entry);
+
 } // namespace RefundEntryNotes

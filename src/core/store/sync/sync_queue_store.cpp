@@ -372,6 +372,20 @@ Result<QList<QVariantMap>> SyncQueueStore::productRawMaterials(const QString &pr
     return read.fetchAllMaps();
 }
 
+Result<QString> SyncQueueStore::saleSyncId(const QString &saleId)
+{
+    auto db = m_connection.open();
+    if (!db)
+        return db.error();
+    sql::Statement read
+        = (*db)->prepare("SELECT coalesce(nullif(sync_id, ''), id) FROM transactions WHERE id = ? LIMIT 1");
+    read.bindAll(saleId);
+    Result<std::optional<QString>> found = read.firstText();
+    if (!found)
+        return found.error();
+    return found->value_or(saleId);
+}
+
 Result<QList<QVariantMap>> SyncQueueStore::pendingCustomerNotes()
 {
     return rows("SELECT * FROM customer_notes WHERE sync_status IN ('pending', 'pending_delete') LIMIT 50");

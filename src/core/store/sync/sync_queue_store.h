@@ -90,6 +90,9 @@ public:
 
     // The raw materials a product uses, for its upload.
     Result<QList<QVariantMap>> productRawMaterials(const QString &productId);
+    // The sync id of the sale a refund's entries give back, for their
+    // upload; the id itself when no sale here has it.
+    Result<QString> saleSyncId(const QString &saleId);
 
     // Customer notes go in one batch: new or edited ones and deleted ones.
     Result<QList<QVariantMap>> pendingCustomerNotes();
