@@ -114,7 +114,7 @@ void P2PTcpServer::incomingConnection(qintptr handle)
             socket, deadline, peer, connectionKey(socket->peerAddress(), socket->peerPort()), ++m_accepted, false });
     ++m_openByPeer[peer];
     connect(deadline, &QObject::destroyed, this, [this](QObject *gone) { release(gone); });
-    connect(deadline, &QTimer::timeout, socket, [this, socket, deadline] {
+    connect(deadline, &QTimer::timeout, this, [this, socket, deadline] {
         QIV_DEBUG("P2PServer") << "Koneksi diputus, handshake tidak selesai pada waktunya.";
         socket->abort();
         release(deadline);
@@ -210,5 +210,9 @@ void P2PTcpServer::endTurn()
         return;
     m_paused = false;
     setMaxPendingConnections(m_heldMaxPending);
-    resumeAccepting();
+    // The port may have closed since the batch paused it (the master stepped
+    // down): there is nothing to resume then, and resuming would reach for
+    // the listening socket that closing removed.
+    if (isListening())
+        resumeAccepting();
 }

@@ -499,6 +499,36 @@ private Q_SLOTS:
         QTRY_COMPARE(master.service.openConnections(), 1);
     }
 
+    // The master steps down while a batch of accepts has paused its port
+    // until the end of the turn: the closed port is left alone, and the
+    // master serves again on its next start.
+    void stopWithAPausePending()
+    {
+        const QString masterAddress = QStringLiteral("127.0.10.1");
+        P2PServerService::Options options = linkOptions(masterAddress, 0);
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        // Each accept fills its turn's batch: every one leaves a pause pending.
+        options.limits.acceptsPerTurn = 1;
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        QTcpSocket silent;
+        QSignalSpy ended(&silent, &QTcpSocket::disconnected);
+        silent.connectToHost(QHostAddress(masterAddress), master.port());
+        QVERIFY(silent.waitForConnected(5000));
+        // One pass of the loop at a time: the turn that took the connection
+        // ends only in the pass after.
+        for (int pass = 0; pass < 10000 && master.service.openConnections() == 0; ++pass)
+            QCoreApplication::processEvents();
+        QCOMPARE(master.service.openConnections(), 1);
+        QCoro::waitFor(master.service.stop());
+        QTRY_VERIFY(ended.count() > 0);
+
+        QVERIFY(master.start());
+        LinkClient till(master.port());
+        till.connectTo(masterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
+    }
+
     void eventsTravelThroughTheMaster()
     {
         LogCapture log;
