@@ -5,6 +5,9 @@
 //   forged     24,000 forged datagrams a second from 2,000 source addresses
 //   silent8    64 connections that never speak, from 8 addresses
 //   silent199  64 connections that never speak, spread over 199 addresses
+//   churn      300 connections that send one byte "G" and then nothing, one
+//              from each of 300 addresses, each opened again from the next
+//              address as the master closes it
 //   datagrams  forged datagrams from the master's address, as fast as two
 //              threads send them
 //   connects   connections opened and closed without a byte, from 300
@@ -18,8 +21,13 @@
 // tills run with the shipped intervals and limits, so a run takes minutes;
 // it is a measurement, not a test, and ctest never runs it.
 //
-//   qiv_peer_flood [junk|forged|silent8|silent199|datagrams|connects|connects3000|all]
-//                  [--beats N] [--tries N] [--rate N]
+//   qiv_peer_flood [junk|forged|silent8|silent199|churn|datagrams|connects|connects3000|all]
+//                  [--beats N] [--tries N] [--rate N] [--rtt MS]
+//
+// With --rtt the till that links reaches the master through a relay that
+// delays every byte by half that round trip, as a till on the outlet's
+// Wi-Fi does (a few milliseconds); a till on loopback answers the master
+// within the same turn of its loop, which no till on a network does.
 //
 // Forged datagrams carry a well-formed signature member with a wrong MAC, the
 // dearest kind to refuse. Silent connections are opened again 10 ms after the
@@ -49,11 +57,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -64,6 +74,9 @@ namespace {
 const QByteArray kFloodKey = QByteArray(32, '\x6b');
 const char *const kMasterIp = "127.0.0.2";
 const char *const kClientIp = "127.0.0.3";
+// The measured till's address behind the relay, and the relay's own.
+const char *const kTillIp = "127.0.0.5";
+const char *const kRelayIp = "127.0.0.6";
 const char *const kBroadcastIp = "127.255.255.255";
 
 struct FloodSettings
@@ -72,6 +85,9 @@ struct FloodSettings
     int tries = 11;
     // Connects a second of the connects flood; 0: as fast as they go.
     int rate = 0;
+    // Round trip between the measured till and the master, in milliseconds;
+    // 0: the till links straight to the master over loopback.
+    int rtt = 0;
 };
 
 QCoro::Task<QString> floodDeviceId(QString id)
@@ -255,15 +271,16 @@ private:
     std::thread m_thread;
 };
 
-// Holds `slotCount` TCP connections to the master's peer port that never send
-// a byte, each opened again 10 ms after the master closed it. Slot i uses
-// address i % addresses; with `rotate`, each reopening moves on to the next
-// of `addresses` addresses (127.2.0.1 onwards).
+// Holds `slotCount` TCP connections to the master's peer port that send
+// `greeting` (nothing, when empty) and then nothing more, each opened again
+// 10 ms after the master closed it. Slot i uses address i % addresses; with
+// `rotate`, each reopening moves on to the next of `addresses` addresses
+// (127.2.0.1 onwards).
 class SilentFlood
 {
 public:
-    SilentFlood(quint16 port, int slotCount, int addresses, bool rotate)
-        : m_port(port), m_slotCount(slotCount), m_addresses(addresses), m_rotate(rotate)
+    SilentFlood(quint16 port, int slotCount, int addresses, bool rotate, QByteArray greeting = {})
+        : m_port(port), m_slotCount(slotCount), m_addresses(addresses), m_rotate(rotate), m_greeting(greeting)
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -279,8 +296,18 @@ private:
     {
         int fd = -1;
         int address = 0;
+        // The greeting is still to be sent once the connection is up.
+        bool greet = false;
         std::chrono::steady_clock::time_point reopenAt;
     };
+
+    void sendGreeting(Slot &slot)
+    {
+        if (!slot.greet)
+            return;
+        if (send(slot.fd, m_greeting.constData(), size_t(m_greeting.size()), MSG_NOSIGNAL) == m_greeting.size())
+            slot.greet = false;
+    }
 
     void open(Slot &slot)
     {
@@ -293,6 +320,9 @@ private:
         bind(slot.fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
         const sockaddr_in master = floodAddress(kMasterIp, m_port);
         connect(slot.fd, reinterpret_cast<const sockaddr *>(&master), sizeof master);
+        slot.greet = !m_greeting.isEmpty();
+        // On loopback the connection is usually up already.
+        sendGreeting(slot);
         ++m_opened;
     }
 
@@ -308,11 +338,13 @@ private:
         while (!m_stop) {
             polled.clear();
             for (const Slot &slot : all)
-                polled.push_back({ slot.fd, POLLIN | POLLRDHUP, 0 });
+                polled.push_back({ slot.fd, short(POLLIN | POLLRDHUP | (slot.greet ? POLLOUT : 0)), 0 });
             poll(polled.data(), polled.size(), 5);
             const auto now = std::chrono::steady_clock::now();
             for (size_t i = 0; i < all.size(); ++i) {
                 Slot &slot = all[i];
+                if (slot.fd >= 0 && (polled[i].revents & POLLOUT))
+                    sendGreeting(slot);
                 if (slot.fd >= 0 && (polled[i].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
                     close(slot.fd);
                     slot.fd = -1;
@@ -332,8 +364,161 @@ private:
     int m_slotCount;
     int m_addresses;
     bool m_rotate;
+    QByteArray m_greeting;
     std::atomic<bool> m_stop { false };
     std::atomic<long> m_opened { 0 };
+    std::thread m_thread;
+};
+
+// Stands between the measured till and the master as a network would: what
+// either side sends arrives half of `rtt` later. The till's connect reaches
+// the master together with the request it sends at once, as it does over a
+// network, where the request follows the last packet of the TCP handshake.
+// The till connects to kRelayIp on the master's port; the relay connects on
+// to the master from kTillIp, one connection to the master for each of the
+// till's.
+class LatencyRelay
+{
+public:
+    LatencyRelay(quint16 port, std::chrono::milliseconds rtt) : m_port(port), m_delay(rtt / 2)
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const sockaddr_in here = floodAddress(kRelayIp, port);
+        if (bind(m_listener, reinterpret_cast<const sockaddr *>(&here), sizeof here) != 0
+            || listen(m_listener, 16) != 0)
+            std::perror("relay listen");
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LatencyRelay()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_listener);
+    }
+
+private:
+    struct Chunk
+    {
+        std::chrono::steady_clock::time_point due;
+        QByteArray bytes;
+    };
+    // One direction of a connection: what is read from `from` goes to `to`.
+    struct Way
+    {
+        int from = -1;
+        int to = -1;
+        std::vector<Chunk> queue;
+        // When the end seen on `from` reaches `to`.
+        std::optional<std::chrono::steady_clock::time_point> endsAt;
+    };
+    struct Pair
+    {
+        Way ways[2];
+        // When the connect reaches the master if the till has sent nothing;
+        // else it goes with the till's first bytes. Its other side waits
+        // until then.
+        std::chrono::steady_clock::time_point connectAt;
+        bool connected = false;
+        bool done = false;
+    };
+
+    void accept()
+    {
+        const int till = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+        if (till < 0)
+            return;
+        const int master = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const sockaddr_in from = floodAddress(kTillIp, 0);
+        bind(master, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+        Pair pair;
+        pair.ways[0].from = till;
+        pair.ways[0].to = master;
+        pair.ways[1].from = master;
+        pair.ways[1].to = till;
+        pair.connectAt = std::chrono::steady_clock::now() + m_delay;
+        m_pairs.push_back(std::move(pair));
+    }
+
+    // Connects on to the master and waits for the connection, so that what
+    // is due now goes with it.
+    void connectOn(Pair &pair)
+    {
+        const sockaddr_in to = floodAddress(kMasterIp, m_port);
+        const int master = pair.ways[1].from;
+        connect(master, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        pollfd writable { master, POLLOUT, 0 };
+        poll(&writable, 1, 100);
+        pair.connected = true;
+    }
+
+    void run()
+    {
+        char buffer[16384];
+        std::vector<pollfd> polled;
+        while (!m_stop) {
+            polled.assign(1, { m_listener, POLLIN, 0 });
+            for (const Pair &pair : m_pairs) {
+                for (const Way &way : pair.ways) {
+                    const bool heard = !way.endsAt && (&way == &pair.ways[0] || pair.connected);
+                    polled.push_back({ way.from, short(heard ? POLLIN : 0), 0 });
+                }
+            }
+            poll(polled.data(), polled.size(), 1);
+            if (polled[0].revents & POLLIN)
+                accept();
+            const auto now = std::chrono::steady_clock::now();
+            size_t at = 1;
+            for (Pair &pair : m_pairs) {
+                // The master's side says nothing worth reading before its connect.
+                const bool polledConnected = pair.connected;
+                const std::vector<Chunk> &request = pair.ways[0].queue;
+                if (!pair.connected && (request.empty() ? now >= pair.connectAt : request.front().due <= now))
+                    connectOn(pair);
+                for (Way &way : pair.ways) {
+                    // Pairs accepted in this pass were not polled.
+                    const short events = at < polled.size() ? polled[at].revents : 0;
+                    ++at;
+                    const bool readable = &way == &pair.ways[0] || polledConnected;
+                    if (readable && !way.endsAt && (events & (POLLIN | POLLHUP | POLLERR))) {
+                        const ssize_t got = recv(way.from, buffer, sizeof buffer, 0);
+                        if (got > 0)
+                            way.queue.push_back({ now + m_delay, QByteArray(buffer, qsizetype(got)) });
+                        else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                            way.endsAt = now + m_delay;
+                    }
+                    while (!way.queue.empty() && way.queue.front().due <= now) {
+                        const QByteArray &bytes = way.queue.front().bytes;
+                        const ssize_t sent = send(way.to, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+                        if (sent == bytes.size())
+                            way.queue.erase(way.queue.begin());
+                        else
+                            break;
+                    }
+                    // An end, like the bytes before it, arrives late: both
+                    // connections close then.
+                    if (way.endsAt && *way.endsAt <= now && way.queue.empty())
+                        pair.done = true;
+                }
+                if (pair.done) {
+                    close(pair.ways[0].from);
+                    close(pair.ways[1].from);
+                }
+            }
+            std::erase_if(m_pairs, [](const Pair &pair) { return pair.done; });
+        }
+        for (const Pair &pair : m_pairs) {
+            close(pair.ways[0].from);
+            close(pair.ways[1].from);
+        }
+    }
+
+    quint16 m_port;
+    std::chrono::milliseconds m_delay;
+    int m_listener = -1;
+    std::vector<Pair> m_pairs;
+    std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 
@@ -520,7 +705,9 @@ void measureHeartbeats(
 
 // A master's server under a flood of connections (a `Flood` made with the
 // master's port and `floodArgs`), and a real till that tries to link
-// `tries` times.
+// `tries` times. The till runs on a thread of its own, as it would on its
+// own machine: its handshake then races the flood at its own pace, not in
+// step with the turns of the master's loop.
 template <typename Flood, typename... FloodArgs>
 void measureLinks(const char *name, const FloodSettings &settings, FloodArgs... floodArgs)
 {
@@ -534,9 +721,24 @@ void measureLinks(const char *name, const FloodSettings &settings, FloodArgs... 
         return;
     }
     const quint16 port = server.serverPort();
-    P2PClientService till(
+    std::unique_ptr<LatencyRelay> relay;
+    if (settings.rtt > 0)
+        relay = std::make_unique<LatencyRelay>(port, std::chrono::milliseconds(settings.rtt));
+    const QString tillTarget = QString::fromLatin1(relay ? kRelayIp : kMasterIp);
+    QThread tillThread;
+    tillThread.start();
+    auto *till = new P2PClientService(
         P2PClientService::Collaborators { [] { return kFloodKey; }, floodNow }, P2PClientService::Options { port });
-    till.setDeviceId(QStringLiteral("ttt"));
+    till->setDeviceId(QStringLiteral("ttt"));
+    till->moveToThread(&tillThread);
+    const auto onTill = [till](const std::function<void()> &work) {
+        QMetaObject::invokeMethod(till, work, Qt::BlockingQueuedConnection);
+    };
+    const auto tillLinked = [&onTill, till] {
+        bool linked = false;
+        onTill([&linked, till] { linked = till->isLinked(); });
+        return linked;
+    };
 
     StallMeter meter;
     QElapsedTimer window;
@@ -546,22 +748,28 @@ void measureLinks(const char *name, const FloodSettings &settings, FloodArgs... 
     floodSpin([] { return false; }, 2s);
     int linked = 0;
     for (int i = 0; i < settings.tries; ++i) {
-        QCoro::waitFor(till.connect(QString::fromLatin1(kMasterIp), QStringLiteral("aaa")));
-        const bool ok = floodSpin([&] { return server.clientCount() > 0 || !till.isLinked(); }, 3s);
+        onTill([till, tillTarget] { QCoro::waitFor(till->connect(tillTarget, QStringLiteral("aaa"))); });
+        const bool ok = floodSpin([&] { return server.clientCount() > 0 || !tillLinked(); }, 3s);
         if (ok && server.clientCount() > 0)
             ++linked;
-        QCoro::waitFor(till.disconnect());
+        onTill([till] { QCoro::waitFor(till->disconnect()); });
         floodSpin([&] { return server.clientCount() == 0; }, 3s);
         floodSpin([] { return false; }, 1s);
     }
     const double seconds = window.elapsed() / 1000.0;
     const long opened = flood.opened();
-    std::printf("%-10s links %d of %d (%.0f %%), ", name, linked, settings.tries, 100.0 * linked / settings.tries);
+    std::printf("%-10s links %d of %d (%.0f %%)", name, linked, settings.tries, 100.0 * linked / settings.tries);
+    if (relay)
+        std::printf(" at a round trip of %d ms", settings.rtt);
+    std::printf(", ");
     if constexpr (requires { flood.tried(); })
         std::printf("%ld connects tried (%.0f a second), ", flood.tried(), flood.tried() / seconds);
     std::printf("%ld flood connections opened (%.0f a second), longest stall of the master's loop %lld ms\n", opened,
         opened / seconds, static_cast<long long>(meter.longestMs()));
     std::fflush(stdout);
+    onTill([till] { delete till; });
+    tillThread.quit();
+    tillThread.wait();
     QCoro::waitFor(server.stop());
 }
 
@@ -585,10 +793,12 @@ int main(int argc, char **argv)
             settings.tries = args[++i].toInt();
         else if (args[i] == u"--rate" && i + 1 < args.size())
             settings.rate = args[++i].toInt();
+        else if (args[i] == u"--rtt" && i + 1 < args.size())
+            settings.rtt = args[++i].toInt();
         else if (args[i] == u"all")
             scenarios << QStringLiteral("junk") << QStringLiteral("forged") << QStringLiteral("silent8")
-                      << QStringLiteral("silent199") << QStringLiteral("datagrams") << QStringLiteral("connects")
-                      << QStringLiteral("connects3000");
+                      << QStringLiteral("silent199") << QStringLiteral("churn") << QStringLiteral("datagrams")
+                      << QStringLiteral("connects") << QStringLiteral("connects3000");
         else
             scenarios << args[i];
     }
@@ -603,6 +813,8 @@ int main(int argc, char **argv)
             measureLinks<SilentFlood>("silent8", settings, 64, 8, false);
         else if (scenario == u"silent199")
             measureLinks<SilentFlood>("silent199", settings, 64, 199, true);
+        else if (scenario == u"churn")
+            measureLinks<SilentFlood>("churn", settings, 300, 300, true, QByteArray("G"));
         else if (scenario == u"datagrams")
             measureHeartbeats("datagrams", 1, 100'000'000, settings, 2);
         else if (scenario == u"connects")

@@ -1,10 +1,12 @@
 #include "p2p/p2p_tcp_server.h"
 
+#include "p2p/peer_upgrade_request.h"
 #include "utils/log.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -27,26 +29,32 @@ QString connectionKey(const QHostAddress &peer, quint16 port)
     return peerPortKey(peer) + u'|' + QString::number(port);
 }
 
-// True when the peer closed its side before it sent a byte: nothing will
-// ever come on it, so the descriptor is closed here rather than given a
-// socket object. A peer that sent its request and then closed its side still
-// has that request to read, and is kept.
-bool closedUnused(qintptr handle)
+// Whether a new connection has sent a complete upgrade request so far (read
+// into `buffer` and left in the socket). nullopt when the peer closed its
+// side before it sent a byte: nothing will ever come on it, so the
+// descriptor is closed here rather than given a socket object. A peer that
+// sent its request and then closed its side still has that request to
+// read, and is kept.
+std::optional<bool> requestedSoFar(qintptr handle, QByteArray &buffer)
 {
 #if defined(Q_OS_UNIX)
-    char byte = 0;
     for (;;) {
-        const ssize_t got = ::recv(int(handle), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (got >= 0)
-            return got == 0;
+        const ssize_t got = ::recv(int(handle), buffer.data(), size_t(buffer.size()), MSG_PEEK | MSG_DONTWAIT);
+        if (got > 0)
+            return PeerUpgradeRequest::isComplete(QByteArray::fromRawData(buffer.constData(), qsizetype(got)));
+        if (got == 0)
+            return std::nullopt;
         if (errno == EINTR)
             continue;
         // Nothing yet: the peer is still there. Any other error (a reset)
         // leaves a connection no socket object could use either.
-        return errno != EAGAIN && errno != EWOULDBLOCK;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return false;
+        return std::nullopt;
     }
 #else
     Q_UNUSED(handle);
+    Q_UNUSED(buffer);
     return false;
 #endif
 }
@@ -62,7 +70,8 @@ void closeDescriptor(qintptr handle)
 
 } // namespace
 
-P2PTcpServer::P2PTcpServer(Limits limits, QObject *parent) : QTcpServer(parent), m_limits(limits)
+P2PTcpServer::P2PTcpServer(Limits limits, QObject *parent)
+    : QTcpServer(parent), m_limits(limits), m_peekBuffer(kPeekBytes, Qt::Uninitialized)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
     setListenBacklogSize(std::max(1, m_limits.listenBacklog));
@@ -86,7 +95,8 @@ void P2PTcpServer::handshakeDone(const QHostAddress &peer, quint16 peerPort)
 void P2PTcpServer::incomingConnection(qintptr handle)
 {
     countAccept();
-    if (closedUnused(handle)) {
+    const std::optional<bool> requested = requestedSoFar(handle, m_peekBuffer);
+    if (!requested) {
         closeDescriptor(handle);
         return;
     }
@@ -96,8 +106,8 @@ void P2PTcpServer::incomingConnection(qintptr handle)
         return;
     }
     const QString peer = peerPortKey(socket->peerAddress());
-    const bool roomForPeer = m_openByPeer.value(peer) < m_limits.maxConnectionsPerPeer || makeRoom(peer);
-    const bool room = roomForPeer && (m_open.size() < m_limits.maxConnections || makeRoom({}));
+    const bool roomForPeer = m_openByPeer.value(peer) < m_limits.maxConnectionsPerPeer || makeRoom(peer, *requested);
+    const bool room = roomForPeer && (m_open.size() < m_limits.maxConnections || makeRoom({}, *requested));
     if (!room) {
         // Accepted only to be closed: left in the backlog it would be offered again at once.
         QIV_DEBUG("P2PServer") << "Koneksi ditolak, terlalu banyak terbuka:" << peer;
@@ -109,12 +119,17 @@ void P2PTcpServer::incomingConnection(qintptr handle)
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     deadline->setTimerType(Qt::PreciseTimer);
-    m_open.insert(deadline,
-        Connection {
-            socket, deadline, peer, connectionKey(socket->peerAddress(), socket->peerPort()), ++m_accepted, false });
+    Connection connection;
+    connection.socket = socket;
+    connection.deadline = deadline;
+    connection.peer = peer;
+    connection.key = connectionKey(socket->peerAddress(), socket->peerPort());
+    connection.order = ++m_accepted;
+    connection.requested = *requested;
+    m_open.insert(deadline, connection);
     ++m_openByPeer[peer];
     connect(deadline, &QObject::destroyed, this, [this](QObject *gone) { release(gone); });
-    connect(deadline, &QTimer::timeout, socket, [this, socket, deadline] {
+    connect(deadline, &QTimer::timeout, this, [this, socket, deadline] {
         QIV_DEBUG("P2PServer") << "Koneksi diputus, handshake tidak selesai pada waktunya.";
         socket->abort();
         release(deadline);
@@ -124,48 +139,70 @@ void P2PTcpServer::incomingConnection(qintptr handle)
     connect(socket, &QTcpSocket::disconnected, this, [this, deadline] { release(deadline); });
     // Connected before the HTTP layer connects its reader, so this sees each
     // chunk before the reader takes it out of the socket.
-    qint64 pending = 0;
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, deadline, pending]() mutable {
-        pending += socket->bytesAvailable();
-        if (pending > kMaxHeaderBytes) {
-            QIV_DEBUG("P2PServer") << "Koneksi diputus, permintaan melebihi" << kMaxHeaderBytes << "byte.";
-            socket->abort();
-            release(deadline);
-        }
-    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, deadline] { noteRequestBytes(deadline, socket); });
     deadline->start(m_limits.handshakeTimeout);
     addPendingConnection(socket);
 }
 
-bool P2PTcpServer::makeRoom(const QString &peer)
+void P2PTcpServer::noteRequestBytes(const QObject *deadline, QTcpSocket *socket)
 {
-    // Per address: connections still in their handshake, and the oldest of them.
-    struct Waiting
-    {
-        int count = 0;
-        const QObject *oldest = nullptr;
-        quint64 oldestOrder = 0;
+    const auto found = m_open.find(deadline);
+    if (found == m_open.end())
+        return;
+    Connection &connection = found.value();
+    // The HTTP layer reads each chunk as it comes: what is there now is new.
+    const qint64 available = socket->bytesAvailable();
+    connection.received += available;
+    if (connection.received > kMaxHeaderBytes) {
+        QIV_DEBUG("P2PServer") << "Koneksi diputus, permintaan melebihi" << kMaxHeaderBytes << "byte.";
+        socket->abort();
+        release(deadline);
+        return;
+    }
+    if (available <= 0 || connection.headEnded || connection.requested)
+        return;
+    // The empty line that ends the header may straddle two chunks.
+    const qsizetype from = connection.head.size() - 3;
+    connection.head += socket->peek(available);
+    if (PeerUpgradeRequest::headerEnd(connection.head, from) < 0)
+        return;
+    connection.requested = PeerUpgradeRequest::isComplete(connection.head);
+    connection.headEnded = true;
+    connection.head = QByteArray();
+}
+
+bool P2PTcpServer::makeRoom(const QString &peer, bool newcomerRequested)
+{
+    // Places held at each address by connections still in their handshake.
+    QHash<QString, int> held;
+    for (const Connection &connection : std::as_const(m_open)) {
+        if (!connection.linked)
+            ++held[connection.peer];
+    }
+    const auto ranksBelow = [&held](const Connection &one, const Connection &other) {
+        if (one.requested != other.requested)
+            return !one.requested;
+        const int oneHeld = held.value(one.peer);
+        const int otherHeld = held.value(other.peer);
+        return oneHeld != otherHeld ? oneHeld > otherHeld : one.order < other.order;
     };
-    QHash<QString, Waiting> waiting;
+    const QObject *deadline = nullptr;
+    const Connection *lowest = nullptr;
     for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
         if (it->linked || (!peer.isEmpty() && it->peer != peer))
             continue;
-        Waiting &of = waiting[it->peer];
-        ++of.count;
-        if (!of.oldest || it->order < of.oldestOrder) {
-            of.oldest = it.key();
-            of.oldestOrder = it->order;
+        // A till's request, sent as it connected, is never given up for a
+        // connection that has sent less.
+        if (it->requested && !newcomerRequested)
+            continue;
+        if (!lowest || ranksBelow(*it, *lowest)) {
+            lowest = &it.value();
+            deadline = it.key();
         }
     }
-    const Waiting *chosen = nullptr;
-    for (const Waiting &of : std::as_const(waiting)) {
-        if (!chosen || of.count > chosen->count || (of.count == chosen->count && of.oldestOrder < chosen->oldestOrder))
-            chosen = &of;
-    }
-    if (!chosen)
+    if (!deadline)
         return false;
-    const QObject *deadline = chosen->oldest;
-    const QPointer<QTcpSocket> socket = m_open.value(deadline).socket;
+    const QPointer<QTcpSocket> socket = lowest->socket;
     QIV_DEBUG("P2PServer") << "Koneksi tanpa handshake diputus, tempatnya untuk koneksi baru.";
     release(deadline);
     if (socket)
@@ -210,5 +247,9 @@ void P2PTcpServer::endTurn()
         return;
     m_paused = false;
     setMaxPendingConnections(m_heldMaxPending);
-    resumeAccepting();
+    // The port may have closed since the batch paused it (the master stepped
+    // down): there is nothing to resume then, and resuming would reach for
+    // the listening socket that closing removed.
+    if (isListening())
+        resumeAccepting();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QPointer>
@@ -19,14 +20,21 @@ class QTimer;
 // connections are capped overall and per address, and one that sends more
 // than kMaxHeaderBytes before its upgrade is cut: the HTTP layer buffers a
 // whole request before anyone can look at it. The caps must not let
-// connections that never speak lock a till out: a connection that has not
-// yet proved the outlet key competes only with others like it. When a new
-// one finds the pool full (or its address at its cap), the oldest connection
-// still in its handshake gives way, taken from the address that holds the
-// most of them; only when every place is held by a linked till is the new
-// one refused. Connections are taken a batch per turn of the event loop, so
-// that a flood of connects waits in the system's backlog rather than holding
-// the till's screen, its timers and the deletion of the sockets it closed.
+// connections that never speak, or speak a byte and stall, lock a till out:
+// a connection that has not yet proved the outlet key competes only with
+// others like it. When a new one finds the pool full (or its address at
+// its cap), a connection still in its handshake gives way: of those that
+// have not sent a complete upgrade request (PeerUpgradeRequest), one of the
+// address holding the most places, then the oldest; one that has sent a
+// complete request gives way only to a newcomer that has sent one too,
+// never to one that has sent less. A till sends its request as it connects
+// and answers the challenge a round trip later, so no churn of half-open
+// connections, from however many addresses, pushes it out in between, and
+// in the moment before its request lands it is the youngest. Linked tills
+// never give way; a newcomer that finds no place it may take is refused.
+// Connections are taken a batch per turn of the event loop, so that a flood
+// of connects waits in the system's backlog rather than holding the till's
+// screen, its timers and the deletion of the sockets it closed.
 // What such a flood leaves in the backlog is mostly connections whose peer
 // has already closed without a byte: those are closed as they are taken,
 // before any socket object is made for them, so the server takes them faster
@@ -38,6 +46,9 @@ class P2PTcpServer : public QTcpServer
 public:
     // An upgrade request of a till is a few hundred bytes.
     static constexpr qint64 kMaxHeaderBytes = 16 * 1024;
+    // What is read of a new connection, without taking it, to rank it from
+    // the start: a till's whole request, which it sends as it connects.
+    static constexpr qsizetype kPeekBytes = 2048;
 
     struct Limits
     {
@@ -82,13 +93,23 @@ private:
         QString key;
         // Accept order: the smaller, the older.
         quint64 order = 0;
+        // What it sent before its upgrade, kept until its header ends.
+        QByteArray head;
+        qint64 received = 0;
+        bool headEnded = false;
+        // It sent a complete upgrade request.
+        bool requested = false;
         bool linked = false;
     };
 
-    // Closes the oldest connection still in its handshake, of `peer` when
-    // given, else of the address holding the most of them. False when there
-    // is none.
-    bool makeRoom(const QString &peer);
+    // Closes the connection still in its handshake that ranks lowest, of
+    // `peer` when given, among those that may give way to a newcomer that
+    // has (`newcomerRequested`) or has not sent a complete upgrade request
+    // (see the class comment). False when there is none.
+    bool makeRoom(const QString &peer, bool newcomerRequested);
+    // Each chunk a connection sends before its upgrade, seen before the
+    // HTTP layer reads it.
+    void noteRequestBytes(const QObject *deadline, QTcpSocket *socket);
     // Called with the connection's deadline timer, which lives as long as
     // its socket (the upgrade drops every connection to the socket's own
     // signals, so the socket's end is seen through its child).
@@ -106,4 +127,6 @@ private:
     int m_acceptedThisTurn = 0;
     bool m_paused = false;
     int m_heldMaxPending = 0;
+    // Room for what a new connection has sent, reused for every accept.
+    QByteArray m_peekBuffer;
 };

@@ -82,6 +82,18 @@ struct DiscoveryTill
     QString role() const { return service->role(); }
 };
 
+// A started till that reads `share` datagrams a turn and never elects
+// within a test; its key reads count what it reads once its own hello has
+// come back to it (at 2).
+std::unique_ptr<DiscoveryTill> discoveryTillWithShare(const QString &address, quint16 port, int share)
+{
+    P2PDiscoveryService::Options options = discoveryOptions(address, port, 10s);
+    options.datagramsPerTurn = share;
+    auto till = std::make_unique<DiscoveryTill>(QStringLiteral("ttt"), options);
+    till->start();
+    return till;
+}
+
 // Listens on the discovery port as another till would.
 struct DiscoveryPeer
 {
@@ -121,6 +133,17 @@ void discoverySendFrom(const QString &from, quint16 port, const QByteArray &data
     QUdpSocket sender;
     QVERIFY(sender.bind(QHostAddress(from), 0));
     QVERIFY(sender.writeDatagram(datagram, kLoopbackBroadcast, port) == datagram.size());
+}
+
+// Sends `count` unsigned heartbeats from `from`, junk a till reads and
+// refuses, reading the key once for each.
+void discoverySendJunk(const QString &from, quint16 port, int count)
+{
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(from), 0));
+    const QByteArray junk = discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'") + from.toUtf8() + "\"}";
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(sender.writeDatagram(junk, kLoopbackBroadcast, port), junk.size());
 }
 
 // Signed as a till signs: a fresh nonce last, under the signature.
@@ -482,19 +505,13 @@ private Q_SLOTS:
     // with no datagram arriving in between to wake the socket again.
     void aTurnReadsABoundedShareOfAFlood()
     {
-        P2PDiscoveryService::Options options = discoveryOptions(QStringLiteral("127.0.0.3"), m_port, 10s);
-        options.datagramsPerTurn = 8;
-        DiscoveryTill till(QStringLiteral("ttt"), options);
-        till.start();
+        const auto shared = discoveryTillWithShare(QStringLiteral("127.0.0.3"), m_port, 8);
+        DiscoveryTill &till = *shared;
         // The till's own hello comes back to it: read it before counting.
         QTRY_COMPARE(till.keyReads, 2);
         LogCapture log;
         const int flood = 100;
-        QUdpSocket sender;
-        QVERIFY(sender.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
-        const QByteArray junk = discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9'}");
-        for (int i = 0; i < flood; ++i)
-            QCOMPARE(sender.writeDatagram(junk, kLoopbackBroadcast, m_port), junk.size());
+        discoverySendJunk(QStringLiteral("127.0.0.9"), m_port, flood);
         int most = 0;
         int last = till.keyReads;
         for (int turn = 0; turn < 10000 && till.keyReads < 2 + flood; ++turn) {
@@ -504,6 +521,35 @@ private Q_SLOTS:
         }
         QCOMPARE(till.keyReads, 2 + flood);
         QVERIFY2(most <= 8, qPrintable(QString::number(most)));
+    }
+
+    // A stop while a flood waits beyond a turn's share leaves nothing
+    // behind: the stopped till reads none of the rest and announces nothing
+    // after "unknown", and a start on the same port hears a master again.
+    void stopWithAFloodLeftToRead()
+    {
+        const auto shared = discoveryTillWithShare(QStringLiteral("127.0.9.30"), m_port, 4);
+        DiscoveryTill &till = *shared;
+        QTRY_COMPARE(till.keyReads, 2);
+        LogCapture log;
+        discoverySendJunk(QStringLiteral("127.0.9.31"), m_port, 40);
+        for (int turn = 0; turn < 10000 && till.keyReads == 2; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY2(till.keyReads > 2 && till.keyReads < 2 + 40, qPrintable(QString::number(till.keyReads)));
+        till.stop();
+        const int readBeforeStop = till.keyReads;
+        QTRY_COMPARE(till.roles, QStringList({ "electing", "unknown" }));
+        for (int turn = 0; turn < 100; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(till.keyReads, readBeforeStop);
+        QCOMPARE(till.roles, QStringList({ "electing", "unknown" }));
+        QVERIFY(till.heartbeats.isEmpty() && till.masterChanges.isEmpty());
+
+        till.start();
+        discoverySendFrom(QStringLiteral("127.0.9.32"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.9.32'}")));
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QCOMPARE(till.service->masterAddress(), QStringLiteral("127.0.9.32"));
     }
 
     void tillWithAnotherKeyStaysApart()

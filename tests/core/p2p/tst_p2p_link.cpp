@@ -28,6 +28,11 @@ QByteArray linkJson(const char *text)
 const QByteArray kLinkKey = QByteArray(32, '\x44');
 const QString kMasterAddress = QStringLiteral("127.0.0.2");
 
+// A till's upgrade request, as it sends it at once on connecting.
+const QByteArray kLinkUpgrade = "GET /ws HTTP/1.1\r\nHost: 127.0.0.2\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n\r\n";
+
 qint64 linkNow()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -473,9 +478,7 @@ private Q_SLOTS:
     {
         LinkMaster master(kMasterAddress);
         QVERIFY(master.start());
-        const QByteArray upgrade = "GET /ws HTTP/1.1\r\nHost: 127.0.0.2\r\nUpgrade: websocket\r\n"
-                                   "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                   "Sec-WebSocket-Version: 13\r\n\r\n";
+        const QByteArray upgrade = kLinkUpgrade;
         // A masked text frame "hi" (mask 0).
         const QByteArray frame = QByteArray::fromHex("818200000000") + "hi";
         std::vector<std::unique_ptr<QTcpSocket>> gone;
@@ -497,6 +500,142 @@ private Q_SLOTS:
         QTRY_COMPARE(master.service.clientCount(), 1);
         QTRY_COMPARE(master.service.linkCount(), 1);
         QTRY_COMPARE(master.service.openConnections(), 1);
+    }
+
+    // A full pool gives way by how far each connection has come in asking
+    // for a link: one that sent a complete upgrade request (a till waiting
+    // for its challenge) outlives the others, of any age and address, and
+    // gives way only to a newcomer that sent one too; among the others, the
+    // address holding the most goes first, then the oldest. Each connection
+    // is "last byte of its address:what it sent", oldest first: "request"
+    // before the master took it, "late request" after, "split request"
+    // after and cut inside its closing empty line, "G", or "-" nothing.
+    void fullPoolGivesWayByProgress_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QString>("newcomer");
+        QTest::addColumn<int>("perAddress");
+        // The index in `held` of the one closed; -1: the newcomer.
+        QTest::addColumn<int>("closed");
+        QTest::newRow("a request outlives older half-open ones")
+            << QStringList { "11:request", "12:G", "13:G" } << "14:-" << 8 << 1;
+        QTest::newRow("a request sent after the accept, too")
+            << QStringList { "11:late request", "12:G", "13:-" } << "14:G" << 8 << 1;
+        QTest::newRow("a request that came in two chunks")
+            << QStringList { "11:split request", "12:G", "13:-" } << "14:G" << 8 << 1;
+        QTest::newRow("a request outlives the address holding the most")
+            << QStringList { "11:G", "12:request", "12:request" } << "14:-" << 8 << 0;
+        QTest::newRow("among the others, the address holding the most")
+            << QStringList { "11:G", "12:-", "12:G" } << "14:-" << 8 << 1;
+        QTest::newRow("requests give way to no less: the newcomer is refused")
+            << QStringList { "11:request", "12:request", "13:request" } << "14:G" << 8 << -1;
+        QTest::newRow("a request takes the place of the oldest request")
+            << QStringList { "11:request", "12:request", "13:request" } << "14:request" << 8 << 0;
+        QTest::newRow("at its address's cap, by progress too")
+            << QStringList { "11:request", "11:G" } << "11:-" << 2 << 1;
+    }
+    void fullPoolGivesWayByProgress()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QString, newcomer);
+        QFETCH(int, perAddress);
+        QFETCH(int, closed);
+        const QString masterAddress = QStringLiteral("127.0.9.1");
+        P2PServerService::Options options = linkOptions(masterAddress, 0);
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        options.limits.maxConnections = 3;
+        options.limits.maxConnectionsPerPeer = perAddress;
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        // Opens the connection `named` describes; one to be held is waited for
+        // until the master holds it (and has challenged a request).
+        const auto open = [&](const QString &named, bool toBeHeld) {
+            const QString from = QStringLiteral("127.0.9.") + named.section(u':', 0, 0);
+            const QString what = named.section(u':', 1);
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *raw = socket.get();
+            sockets.push_back(std::move(socket));
+            const int before = master.service.openConnections();
+            if (!raw->bind(QHostAddress(from), 0))
+                return false;
+            raw->connectToHost(QHostAddress(masterAddress), master.port());
+            // Written before the master's loop runs again: there when it takes the connection.
+            if (!raw->waitForConnected(5000))
+                return false;
+            if (what == u"request")
+                raw->write(kLinkUpgrade);
+            else if (what == u"G")
+                raw->write("G");
+            if (raw->bytesToWrite() > 0 && !raw->waitForBytesWritten(5000))
+                return false;
+            if (!toBeHeld)
+                return true;
+            if (!QTest::qWaitFor([&] { return master.service.openConnections() != before; }))
+                return false;
+            if (what == u"late request")
+                raw->write(kLinkUpgrade);
+            if (what == u"split request") {
+                raw->write(kLinkUpgrade.chopped(1));
+                if (!raw->waitForBytesWritten(5000))
+                    return false;
+                // A few passes for the master to read the first chunk alone.
+                for (int pass = 0; pass < 50; ++pass)
+                    QCoreApplication::processEvents();
+                raw->write(kLinkUpgrade.right(1));
+            }
+            // A request is upgraded and challenged, and so counted as one.
+            if (what.endsWith(u"request")) {
+                QByteArray got;
+                return QTest::qWaitFor([&] { return (got += raw->readAll()).contains("link_challenge"); });
+            }
+            return true;
+        };
+        for (const QString &named : held)
+            QVERIFY2(open(named, true), qPrintable(named));
+        QCOMPARE(master.service.openConnections(), int(held.size()));
+        const auto closedOnes = [&sockets] {
+            QList<int> ended;
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                if (sockets[i]->state() == QAbstractSocket::UnconnectedState)
+                    ended.append(int(i));
+            }
+            return ended;
+        };
+        QVERIFY(open(newcomer, false));
+        QTRY_VERIFY(!closedOnes().isEmpty());
+        QCOMPARE(closedOnes(), QList<int>({ closed < 0 ? int(held.size()) : closed }));
+        QCOMPARE(master.service.openConnections(), int(held.size()));
+    }
+
+    // The master steps down while a batch of accepts has paused its port
+    // until the end of the turn: the closed port is left alone, and the
+    // master serves again on its next start.
+    void stopWithAPausePending()
+    {
+        const QString masterAddress = QStringLiteral("127.0.10.1");
+        P2PServerService::Options options = linkOptions(masterAddress, 0);
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        // Each accept fills its turn's batch: every one leaves a pause pending.
+        options.limits.acceptsPerTurn = 1;
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        QTcpSocket silent;
+        QSignalSpy ended(&silent, &QTcpSocket::disconnected);
+        silent.connectToHost(QHostAddress(masterAddress), master.port());
+        QVERIFY(silent.waitForConnected(5000));
+        // One pass of the loop at a time: the turn that took the connection
+        // ends only in the pass after.
+        for (int pass = 0; pass < 10000 && master.service.openConnections() == 0; ++pass)
+            QCoreApplication::processEvents();
+        QCOMPARE(master.service.openConnections(), 1);
+        QCoro::waitFor(master.service.stop());
+        QTRY_VERIFY(ended.count() > 0);
+
+        QVERIFY(master.start());
+        LinkClient till(master.port());
+        till.connectTo(masterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
     }
 
     void eventsTravelThroughTheMaster()

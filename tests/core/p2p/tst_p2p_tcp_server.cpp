@@ -1,4 +1,5 @@
 #include "p2p/p2p_tcp_server.h"
+#include "p2p/peer_upgrade_request.h"
 #include "support/test_registry.h"
 
 #include <QChildEvent>
@@ -56,6 +57,49 @@ class TestP2PTcpServer : public QObject
     Q_OBJECT
 
 private slots:
+    // Only a complete, well-formed request to upgrade "/ws" counts as a
+    // till's request.
+    void completeUpgradeRequest_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("complete");
+        // As a till sends it.
+        const QByteArray till = "GET /ws HTTP/1.1\r\nHost: 192.168.1.20:45822\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Origin: http://192.168.1.20:45822\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        const auto changed = [&till](const char *from, const char *to) { return QByteArray(till).replace(from, to); };
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("one byte") << QByteArray("G") << false;
+        QTest::newRow("a till's request") << till << true;
+        QTest::newRow("and what follows it") << till + QByteArray::fromHex("818200000000") << true;
+        QTest::newRow("header not ended") << till.chopped(2) << false;
+        QTest::newRow("names and tokens in any case")
+            << changed("Connection: Upgrade", "connection: keep-alive, UPGRADE").replace("websocket", "WebSocket")
+            << true;
+        QTest::newRow("with a query") << changed("/ws ", "/ws?v=2 ") << true;
+        QTest::newRow("ping") << QByteArray("GET /ping HTTP/1.1\r\nHost: 192.168.1.20\r\n\r\n") << false;
+        QTest::newRow("another path") << changed("/ws ", "/wss ") << false;
+        QTest::newRow("POST") << changed("GET ", "POST ") << false;
+        QTest::newRow("HTTP/1.0") << changed("HTTP/1.1", "HTTP/1.0") << false;
+        QTest::newRow("no host") << changed("Host: 192.168.1.20:45822", "X-Host: a") << false;
+        QTest::newRow("no upgrade among the connection tokens")
+            << changed("Connection: Upgrade", "Connection: keep-alive") << false;
+        QTest::newRow("upgrade to something else") << changed("Upgrade: websocket", "Upgrade: h2c") << false;
+        QTest::newRow("a key of 15 bytes") << changed("dGhlIHNhbXBsZSBub25jZQ==", "dGhlIHNhbXBsZSBub25j") << false;
+        QTest::newRow("a key not in base64")
+            << changed("dGhlIHNhbXBsZSBub25jZQ==", "dGhlIHNhbXBsZSBub25*ZQ==") << false;
+        QTest::newRow("version 8") << changed("Version: 13", "Version: 8") << false;
+        QTest::newRow("a header line without a colon")
+            << changed("Origin: http://192.168.1.20:45822", "Origin") << false;
+        QTest::newRow("bare line feeds") << changed("\r\n", "\n").append("\r\n\r\n") << false;
+    }
+    void completeUpgradeRequest()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, complete);
+        QCOMPARE(PeerUpgradeRequest::isComplete(head), complete);
+    }
+
     // A burst of connects all finds room in the system's backlog while the
     // loop is busy elsewhere, and is then taken a bounded batch a turn.
     void aBurstWaitsInTheBacklog()
