@@ -6,15 +6,14 @@
 #include "services/settings/outlet_info_fields.h"
 #include "store/database/local_database.h"
 #include "support/cloud_fixture.h"
+#include "support/png_bytes.h"
 #include "support/test_registry.h"
 #include "utils/fresh_file.h"
 #include "utils/owner_only_file.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,17 +39,6 @@ struct UmaskScope
     UmaskScope &operator=(const UmaskScope &) = delete;
     mode_t previous;
 };
-
-QByteArray ownerOnlyPng()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QStringList savedPreferences(const QString &folder, int saves)
 {
@@ -126,7 +114,7 @@ const QList<QPair<const char *, FileWriter>> &ownerOnlyWriters()
                 auto fixture = std::make_shared<CloudFixture>();
                 if (!fixture->isReady())
                     return QStringList();
-                fixture->cloud().setAnswer("GET", "/img/*", StandInCloud::Answer { 200, ownerOnlyPng(), {}, 0, false });
+                fixture->cloud().setAnswer("GET", "/img/*", StandInCloud::Answer { 200, pngBytes(), {}, 0, false });
                 const QString address = fixture->cloud().url(QStringLiteral("/img/owner-only-check.png"));
                 // The image cache is shared with other runs: a copy left there is
                 // taken as it is, so the row makes the writer write it anew.
