@@ -1,14 +1,15 @@
-#include "features/auth/opening_cash.h"
 #include "models/raw_material_record.h"
 #include "orders/payment_model.h"
 #include "services/catalogue/product_form_rules.h"
 #include "services/catalogue/raw_material_rules.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/custom_item_rules.h"
+#include "services/pos/keypad_rules.h"
 #include "services/pos/nego_price_rules.h"
 #include "services/promos/promo_rules.h"
 #include "services/shifts/cash_entry_rules.h"
 #include "services/shifts/closing_screen_rules.h"
+#include "services/shifts/opening_cash.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -80,7 +81,8 @@ const QList<TypedField> &typedFields()
         { "product Harga Jual", [](const QString &t) { return typedProductForm(ProductField::Price, t); } },
         { "promo Min Transaksi",
             [](const QString &t) { return typedPromoMinimum(QStringLiteral("per_transaksi"), t); } },
-        // Rupiah, typed on a keypad of digits: what is no amount counts as 0.
+        // Rupiah handed out by a number pad, which refuses first what reads
+        // as no whole amount: what is no amount counts as 0.
         { "payment tender",
             [](const QString &t) {
                 PaymentModel model(Order(QStringLiteral("o1"), QStringLiteral("lainnya"), {}, QString()), 0, 0);
@@ -96,7 +98,17 @@ const QList<TypedField> &typedFields()
         { "split Nominal Dibayar Sekarang", [](const QString &t) { return Reading(PaymentModel::keypadAmount(t)); } },
         { "closing Hitung Fisik Kas Tunai",
             [](const QString &t) { return Reading(ClosingScreenRules::countedAmount(t)); } },
-        { "opening cash", [](const QString &t) { return Reading(OpeningCash::amountOf(t)); } },
+        // Rupiah confirmed on a number pad: a whole amount or nothing.
+        { "number pad OK",
+            [](const QString &t) {
+                const KeypadRules::Reading read = KeypadRules::read(t);
+                return read.refusal ? Reading() : Reading(read.amount);
+            } },
+        { "opening cash",
+            [](const QString &t) {
+                const KeypadRules::Reading read = OpeningCash::amountOf(t);
+                return read.refusal ? Reading() : Reading(read.amount);
+            } },
         // Quantities.
         { "cart line quantity",
             [](const QString &t) { return CartRules::editTypedQuantity(t, CartRules::EditBounds {}); } },
@@ -149,19 +161,19 @@ private Q_SLOTS:
         QTest::addColumn<Reading>("expected");
         const Reading no;
         // clang-format off
-        //                                 custom  nego   Kas    jual   minTrx  tender compl  split  count  open    qty    dose   stok   bahan  minQty
-        typedRows(QStringLiteral("2O.000"),  { no,    no,    no,    no,    no,     0,     0,     0,     0,     0,      no,    no,    no,    no,    no });
-        typedRows(QStringLiteral("15.000"),  { 15000, 15000, 15000, 15000, 15000,  15000, 15000, 15000, 15000, 15000,  15,    15,    15,    15,    15 });
-        typedRows(QStringLiteral("15,5"),    { 15.5,  15.5,  15.5,  15.5,  15.5,   15.5,  15.5,  15.5,  15.5,  15.5,   15.5,  15.5,  no,    15.5,  15.5 });
-        typedRows(QStringLiteral(" 1.000 "), { 1000,  1000,  1000,  1000,  1000,   1000,  1000,  1000,  1000,  1000,   1,     1,     1,     1,     1 });
-        typedRows(QStringLiteral("-5"),      { no,    no,    no,    no,    no,     -5,    -5,    -5,    -5,    -5,     no,    no,    -5,    -5,    no });
-        typedRows(QString(),                 { no,    20000, no,    no,    0,      0,     0,     0,     0,     0,      no,    no,    0,     0,     0 });
-        typedRows(QStringLiteral("abc"),     { no,    no,    no,    no,    no,     0,     0,     0,     0,     0,      no,    no,    no,    no,    no });
+        //                                 custom  nego   Kas    jual   minTrx  tender compl  split  count  pad    open    qty    dose   stok   bahan  minQty
+        typedRows(QStringLiteral("2O.000"),  { no,    no,    no,    no,    no,     0,     0,     0,     0,     no,    no,     no,    no,    no,    no,    no });
+        typedRows(QStringLiteral("15.000"),  { 15000, 15000, 15000, 15000, 15000,  15000, 15000, 15000, 15000, 15000, 15000,  15,    15,    15,    15,    15 });
+        typedRows(QStringLiteral("15,5"),    { 15.5,  15.5,  15.5,  15.5,  15.5,   15.5,  15.5,  15.5,  15.5,  no,    no,     15.5,  15.5,  no,    15.5,  15.5 });
+        typedRows(QStringLiteral(" 1.000 "), { 1000,  1000,  1000,  1000,  1000,   1000,  1000,  1000,  1000,  no,    no,     1,     1,     1,     1,     1 });
+        typedRows(QStringLiteral("-5"),      { no,    no,    no,    no,    no,     -5,    -5,    -5,    -5,    no,    no,     no,    no,    -5,    -5,    no });
+        typedRows(QString(),                 { no,    20000, no,    no,    0,      0,     0,     0,     0,     0,     0,      no,    no,    0,     0,     0 });
+        typedRows(QStringLiteral("abc"),     { no,    no,    no,    no,    no,     0,     0,     0,     0,     no,    no,     no,    no,    no,    no,    no });
         // Above the forms' ceiling of a thousand million: only the Kas entry and the keypads have none.
         typedRows(QStringLiteral("1.000.000.001"),
-                                             { no,    no,    1e9+1, no,    no,     1e9+1, 1e9+1, 1e9+1, 1e9+1, 1e9+1,  no,    no,    no,    no,    no });
+                                             { no,    no,    1e9+1, no,    no,     1e9+1, 1e9+1, 1e9+1, 1e9+1, 1e9+1, 1e9+1,  no,    no,    no,    no,    no });
         typedRows(QStringLiteral("99999999999999999999"),
-                                             { no,    no,    no,    no,    no,     0,     0,     0,     0,     0,      no,    no,    no,    no,    no });
+                                             { no,    no,    no,    no,    no,     0,     0,     0,     0,     no,    no,     no,    no,    no,    no,    no });
         // clang-format on
     }
     void everyFieldReadsTheSameTexts()

@@ -1,6 +1,6 @@
 #include "features/auth/cash_keypad_sheet.h"
 
-#include "features/auth/opening_cash.h"
+#include "services/shifts/opening_cash.h"
 #include "ui/widgets/amount_keypad.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText amount)
-    : QivModalBarrier(context), m_onKey(std::move(onKey)), m_amount(std::move(amount))
+CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, CashText cashText)
+    : QivModalBarrier(context), m_onKey(std::move(onKey)), m_cashText(std::move(cashText))
 {
     setObjectName(QStringLiteral("cashKeypadSheet"));
     auto *card = new QFrame;
@@ -64,17 +64,17 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
     boxRow->addWidget(m_display, 1);
     column->addWidget(box);
 
-    // The till's one pad layout; a keyboard's digits type on it too.
-    auto *pad = new AmountKeypad(52, card);
-    pad->listenTo(this);
+    // The till's one pad layout; a keyboard types on it too.
+    m_pad = new AmountKeypad(52, card);
+    m_pad->listenTo(this);
     const QString backspace = QString::fromUtf8(OpeningCash::kBackspace);
-    connect(pad, &AmountKeypad::keyPressed, this, [this, backspace](const QString &key) {
+    connect(m_pad, &AmountKeypad::keyPressed, this, [this, backspace](const QString &key) {
         if (m_onKey)
             m_onKey(key == AmountKeypad::kBackspace ? backspace : key);
         redraw();
     });
-    connect(pad, &AmountKeypad::confirmRequested, this, [this] { done(QDialog::Accepted); });
-    column->addWidget(pad);
+    connect(m_pad, &AmountKeypad::confirmRequested, this, [this] { done(QDialog::Accepted); });
+    column->addWidget(m_pad);
 
     auto *save = new QPushButton(QStringLiteral("Simpan"), card);
     save->setObjectName(QStringLiteral("saveButton"));
@@ -95,7 +95,14 @@ QString CashKeypadSheet::displayedAmount() const
     return m_display->text();
 }
 
+QString CashKeypadSheet::refusal() const
+{
+    return m_pad->refusal();
+}
+
 void CashKeypadSheet::redraw()
 {
-    m_display->setText(m_amount ? m_amount() : QString());
+    const QString text = m_cashText ? m_cashText() : QString();
+    m_display->setText(OpeningCash::display(text));
+    m_pad->refuse(KeypadRules::strayCharacter(text, KeypadRules::Pad::Amount).value_or(QString()));
 }

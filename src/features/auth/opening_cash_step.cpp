@@ -1,7 +1,7 @@
 #include "features/auth/opening_cash_step.h"
 
 #include "features/auth/cash_keypad_sheet.h"
-#include "features/auth/opening_cash.h"
+#include "services/shifts/opening_cash.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
@@ -98,6 +98,11 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     amountRow->addWidget(m_total, 1);
     totalColumn->addLayout(amountRow);
     column->addWidget(totalBox);
+    m_refusal = new QLabel(card);
+    m_refusal->setObjectName(QStringLiteral("cashRefusal"));
+    m_refusal->setWordWrap(true);
+    QivTheme::setRole(m_refusal, QivTheme::Role::Error);
+    column->addWidget(m_refusal);
 
     auto *quickCaption = new QLabel(QStringLiteral("Nominal Cepat"), card);
     quickCaption->setFont(QivTheme::textFont(13, QFont::DemiBold));
@@ -137,8 +142,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
         QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border-radius: @radiusPanel; }"
                                      "QPushButton:pressed { background: @primaryPressed; }"))
             .arg(kViolet));
-    connect(
-        open, &QPushButton::clicked, this, [this] { Q_EMIT openShiftRequested(OpeningCash::amountOf(m_cashText)); });
+    connect(open, &QPushButton::clicked, this, &OpeningCashStep::requestOpenShift);
     column->addWidget(open);
 
     auto *footnote = new QLabel(QStringLiteral("Kas awal akan dicatat dalam laporan shift"), card);
@@ -161,6 +165,7 @@ void OpeningCashStep::chooseQuickAmount(qint64 amount)
 {
     m_selectedNominal = amount;
     m_cashText = QString::number(amount);
+    m_refusalText.clear();
     redraw();
 }
 
@@ -168,7 +173,20 @@ void OpeningCashStep::pressCashKey(const QString &key)
 {
     m_selectedNominal.reset();
     m_cashText = OpeningCash::applyKey(m_cashText, key);
+    m_refusalText.clear();
     redraw();
+}
+
+void OpeningCashStep::requestOpenShift()
+{
+    // The shift opens with the figure the card shows, or not at all.
+    const KeypadRules::Reading reading = OpeningCash::amountOf(m_cashText);
+    if (reading.refusal) {
+        m_refusalText = *reading.refusal;
+        redraw();
+        return;
+    }
+    Q_EMIT openShiftRequested(reading.amount);
 }
 
 CashKeypadSheet *OpeningCashStep::cashCalculator() const
@@ -181,7 +199,7 @@ CashKeypadSheet *OpeningCashStep::showCashCalculator()
     if (m_sheet)
         return m_sheet;
     auto *sheet = new CashKeypadSheet(
-        this, [this](const QString &key) { pressCashKey(key); }, [this] { return OpeningCash::display(m_cashText); });
+        this, [this](const QString &key) { pressCashKey(key); }, [this] { return m_cashText; });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
     sheet->open();
@@ -201,6 +219,13 @@ void OpeningCashStep::keyPressEvent(QKeyEvent *event)
 void OpeningCashStep::redraw()
 {
     m_total->setText(OpeningCash::display(m_cashText));
+    // A slip typed on the sheet is named at once; the reason "Buka Kasir"
+    // was refused stays until the amount changes.
+    const QString refusal = m_refusalText.isEmpty()
+        ? KeypadRules::strayCharacter(m_cashText, KeypadRules::Pad::Amount).value_or(QString())
+        : m_refusalText;
+    m_refusal->setText(refusal);
+    m_refusal->setVisible(!refusal.isEmpty());
     for (QPushButton *chip : std::as_const(m_chips)) {
         const bool selected = m_selectedNominal && chip->property("amount").toLongLong() == *m_selectedNominal;
         chip->setProperty("selected", selected);

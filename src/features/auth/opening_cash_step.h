@@ -23,8 +23,11 @@ public:
     QString displayedTotal() const;
 
     void chooseQuickAmount(qint64 amount);
-    // One key of the custom keypad ("0".."9", "000", "⌫").
+    // One key of the custom keypad ("0".."9", "000", ".", ",", "⌫").
     void pressCashKey(const QString &key);
+    // "Buka Kasir": asks for the shift with the amount shown, or says on
+    // the card why the typed text is no amount.
+    void requestOpenShift();
     // Opens the custom keypad sheet over the window and returns at once.
     CashKeypadSheet *showCashCalculator();
     CashKeypadSheet *cashCalculator() const;
@@ -42,7 +45,9 @@ private:
 
     QString m_cashText = QStringLiteral("0");
     std::optional<qint64> m_selectedNominal;
+    QString m_refusalText;
     QLabel *m_total = nullptr;
+    QLabel *m_refusal = nullptr;
     QList<QPushButton *> m_chips;
     QPointer<CashKeypadSheet> m_sheet;
 };

@@ -6,6 +6,7 @@
 #include "services/shifts/closing_screen_rules.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_input.h"
+#include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/sync_progress_overlay.h"
 #include "ui/widgets/text_controller.h"
@@ -79,6 +80,12 @@ CloseShiftScreen::CloseShiftScreen(bool dialogForm, Collaborators collaborators,
         return;
     }
     m_ready = true;
+    if (!m_with.ask) {
+        m_with.ask = [](QWidget *context, const QString &title, const QString &message, QivDialogType type,
+                         const QString &confirmLabel, const std::optional<QString> &cancelLabel) {
+            return QivDialog::show(context, title, message, type, confirmLabel, cancelLabel);
+        };
+    }
 
     const bool blindCount = m_with.outlet && m_with.outlet->enableClosingCashCount;
     if (!blindCount) {
@@ -156,10 +163,13 @@ void CloseShiftScreen::promptCashCount()
         return;
     const QPointer<CloseShiftScreen> self(this);
     NumericKeypadOptions options;
+    // Back from the confirmation, the pad holds the figure to correct.
+    options.initialValue = m_countTyped;
     options.maxLength = 12;
     options.subtitle = QStringLiteral("Hitung uang tunai di laci SEKARANG sebelum lanjut, lalu input totalnya. "
                                       "Estimasi sistem baru ditampilkan setelah ini.");
     options.barrierDismissible = false;
+    options.pad = KeypadRules::Pad::Amount;
     const std::optional<QString> typed
         = showNumericKeypadDialog(this, QStringLiteral("Hitung Fisik Kas Tunai"), options);
     if (!self)
@@ -169,7 +179,19 @@ void CloseShiftScreen::promptCashCount()
         QTimer::singleShot(0, this, &CloseShiftScreen::promptCashCount);
         return;
     }
+    m_countTyped = *typed;
     const double amount = ClosingScreenRules::countedAmount(*typed);
+    // A copy: the screen may be gone when the answer comes.
+    const auto ask = m_with.ask;
+    const std::optional<bool> confirmed = ask(this, ClosingScreenRules::kCountConfirmTitle,
+        ClosingScreenRules::countConfirmation(amount), QivDialogType::confirm, ClosingScreenRules::kCountConfirmYes,
+        QString(ClosingScreenRules::kCountConfirmBack));
+    if (!self)
+        return;
+    if (!confirmed.value_or(false)) {
+        QTimer::singleShot(0, this, &CloseShiftScreen::promptCashCount);
+        return;
+    }
     // Stored before it counts: from here on the shell keeps this close on screen until it is done.
     m_with.auth->setPendingCloseShiftCash(amount);
     if (!self)

@@ -2,11 +2,13 @@
 
 #include "services/shifts/closing_figures.h"
 #include "services/shifts/shift_closing.h"
+#include "ui/widgets/qiv_dialog_type.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AuthProvider;
@@ -37,6 +39,11 @@ public:
         ShiftClosing *closing = nullptr;
         // The background download's card of the full page; none when null.
         SyncProgressNotifier *syncProgress = nullptr;
+        // The question that makes a blind count final; the shared message
+        // dialog unless a test answers it. True: confirmed.
+        std::function<std::optional<bool>(QWidget *context, const QString &title, const QString &message,
+            QivDialogType type, const QString &confirmLabel, const std::optional<QString> &cancelLabel)>
+            ask;
     };
 
     static constexpr int kDialogMaxWidth = 900;
@@ -79,6 +86,8 @@ private:
     ClosingFigures m_figures;
     bool m_countReady = false;
     std::optional<double> m_countedCash;
+    // The blind count as last typed, until it is confirmed.
+    QString m_countTyped;
     TextController *m_pin = nullptr;
     QString m_pinError;
     bool m_pinVerified = false;

@@ -1,12 +1,16 @@
 #include "ui/widgets/amount_keypad.h"
 
+#include "services/pos/keypad_rules.h"
 #include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
-const QString AmountKeypad::kBackspace = QStringLiteral("⌫");
-const QString AmountKeypad::kThousands = QStringLiteral("000");
+const QString AmountKeypad::kBackspace = KeypadRules::kBackspace.toString();
+const QString AmountKeypad::kThousands = KeypadRules::kThousands.toString();
 
 namespace {
 constexpr int kKeyGap = 8;
@@ -15,7 +19,17 @@ constexpr int kKeyGap = 8;
 AmountKeypad::AmountKeypad(int keyHeight, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("amountKeypad"));
-    auto *grid = new QGridLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kKeyGap);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("keypadRefusal"));
+    m_refusal->setWordWrap(true);
+    QivTheme::setRole(m_refusal, QivTheme::Role::Error);
+    m_refusal->hide();
+    column->addWidget(m_refusal);
+
+    auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(kKeyGap);
     const QStringList labels = { "1", "2", "3", "4", "5", "6", "7", "8", "9", kThousands, "0", kBackspace };
@@ -25,23 +39,13 @@ AmountKeypad::AmountKeypad(int keyHeight, QWidget *parent) : QWidget(parent)
         auto *button = new KeypadKey(backspace ? KeypadKey::Kind::Backspace : KeypadKey::Kind::Digit, label, this);
         button->setObjectName(backspace ? QStringLiteral("key_backspace") : QStringLiteral("key_") + label);
         button->setFixedHeight(keyHeight);
-        connect(button, &QPushButton::clicked, this, [this, label] { Q_EMIT keyPressed(label); });
+        connect(button, &QPushButton::clicked, this, [this, label] { press(label); });
         grid->addWidget(button, i / 3, i % 3);
         m_keys.append(button);
     }
-    for (int column = 0; column < 3; ++column)
-        grid->setColumnStretch(column, 1);
-}
-
-std::optional<QString> AmountKeypad::keyFor(const QKeyEvent &event)
-{
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return std::nullopt;
-    if (event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9)
-        return QString(QChar(u'0' + (event.key() - Qt::Key_0)));
-    if (event.key() == Qt::Key_Backspace)
-        return kBackspace;
-    return std::nullopt;
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
+    column->addLayout(grid);
 }
 
 void AmountKeypad::listenTo(QWidget *target)
@@ -58,18 +62,46 @@ QPushButton *AmountKeypad::key(const QString &label) const
     return nullptr;
 }
 
+void AmountKeypad::refuse(const QString &reason)
+{
+    m_refusal->setText(reason);
+    m_refusal->setVisible(!reason.isEmpty());
+}
+
+QString AmountKeypad::refusal() const
+{
+    return m_refusal->text();
+}
+
+void AmountKeypad::press(const QString &key)
+{
+    refuse(QString());
+    Q_EMIT keyPressed(key);
+}
+
+bool AmountKeypad::keyboardPress(const QKeyEvent &event)
+{
+    // Shortcuts are the window's, not the pad's.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event.key() == Qt::Key_Backspace) {
+        press(kBackspace);
+        return true;
+    }
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+        Q_EMIT confirmRequested();
+        return true;
+    }
+    if (const std::optional<QString> key = KeypadRules::typedKey(event.text())) {
+        press(*key);
+        return true;
+    }
+    return false;
+}
+
 bool AmountKeypad::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *press = static_cast<QKeyEvent *>(event);
-        if (const std::optional<QString> pressed = keyFor(*press)) {
-            Q_EMIT keyPressed(*pressed);
-            return true;
-        }
-        if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) {
-            Q_EMIT confirmRequested();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && keyboardPress(*static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

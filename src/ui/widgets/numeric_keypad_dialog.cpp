@@ -16,7 +16,7 @@ constexpr int kKeyHeight = 48;
 } // namespace
 
 NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title, const NumericKeypadOptions &options)
-    : QivModalBarrier(context), m_text(options.initialValue), m_maxLength(options.maxLength)
+    : QivModalBarrier(context), m_text(options.initialValue), m_maxLength(options.maxLength), m_pad(options.pad)
 {
     setObjectName(QStringLiteral("numericKeypadLayer"));
     setBarrierDismissible(options.barrierDismissible);
@@ -34,11 +34,11 @@ NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title,
     m_display->setMinimumHeight(56);
     column->addWidget(m_display);
 
-    m_pad = new AmountKeypad(kKeyHeight, card);
-    m_pad->listenTo(this);
-    connect(m_pad, &AmountKeypad::keyPressed, this, &NumericKeypadDialog::pressKey);
-    connect(m_pad, &AmountKeypad::confirmRequested, this, &NumericKeypadDialog::confirm);
-    column->addWidget(m_pad);
+    m_keys = new AmountKeypad(kKeyHeight, card);
+    m_keys->listenTo(this);
+    connect(m_keys, &AmountKeypad::keyPressed, this, &NumericKeypadDialog::pressKey);
+    connect(m_keys, &AmountKeypad::confirmRequested, this, &NumericKeypadDialog::confirm);
+    column->addWidget(m_keys);
     auto *ok = new KeypadKey(KeypadKey::Kind::Ok, QStringLiteral("OK"), card);
     ok->setObjectName(QStringLiteral("key_ok"));
     ok->setFixedHeight(kKeyHeight);
@@ -49,38 +49,35 @@ NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title,
     redraw();
 }
 
-void NumericKeypadDialog::pressKey(const QString &key)
+QString NumericKeypadDialog::refusal() const
 {
-    if (key == AmountKeypad::kBackspace) {
-        pressBackspace();
-        return;
-    }
-    // "000" adds nothing before a first digit, and is refused whole where it
-    // does not fit.
-    if (key == AmountKeypad::kThousands && m_text.isEmpty())
-        return;
-    if (m_text.size() + key.size() <= m_maxLength) {
-        m_text.append(key);
-        redraw();
-    }
+    return m_keys->refusal();
 }
 
-void NumericKeypadDialog::pressBackspace()
+void NumericKeypadDialog::pressKey(const QString &key)
 {
-    if (!m_text.isEmpty()) {
-        m_text.chop(1);
-        redraw();
-    }
+    m_text = KeypadRules::numberPadKey(m_text, key, m_maxLength);
+    redraw();
 }
 
 void NumericKeypadDialog::confirm()
 {
-    m_answer = m_text;
+    // A text is handed out only as what it reads as; one that reads as
+    // nothing stays on the pad with the reason.
+    const std::optional<QString> refused = m_pad == KeypadRules::Pad::Amount
+        ? KeypadRules::read(m_text).refusal
+        : KeypadRules::strayCharacter(m_text, m_pad);
+    if (refused) {
+        m_keys->refuse(*refused);
+        return;
+    }
+    m_answer = m_pad == KeypadRules::Pad::Amount ? KeypadRules::answer(m_text) : m_text;
     done(Accepted);
 }
 
 void NumericKeypadDialog::redraw()
 {
+    m_keys->refuse(KeypadRules::strayCharacter(m_text, m_pad).value_or(QString()));
     // Nothing typed reads as a faint 0, as on every number pad of the till.
     m_display->setText(m_text.isEmpty() ? QStringLiteral("0") : m_text);
     m_display->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px;"

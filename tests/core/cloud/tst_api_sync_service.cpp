@@ -7,12 +7,11 @@
 #include "config/preferences.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/png_bytes.h"
 #include "support/test_registry.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,17 +23,6 @@ using namespace std::chrono_literals;
 using Answer = StandInCloud::Answer;
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QStringList names(const ApiSyncService::HeaderList &headers)
 {

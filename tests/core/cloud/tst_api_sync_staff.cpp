@@ -6,12 +6,11 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/png_bytes.h"
 #include "support/query_rows.h"
 #include "support/test_registry.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,17 +41,6 @@ struct StaffRig
         cloud.cloud().setAnswer("GET", path, Answer::json(status, body));
     }
 };
-
-QByteArray staffPngBytes()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const QByteArray kSeedUsers = "INSERT INTO users (id, name, role, pin) VALUES ('5', 'Lama', 'cashier', '1111'),"
                               "('7', 'Tujuh', 'cashier', NULL), ('0b1c-44aa', 'Lokal', 'cashier', '2222')";
@@ -101,7 +89,7 @@ private Q_SLOTS:
     {
         StaffRig rig;
         rig.exec(kSeedUsers);
-        rig.cloud.cloud().setAnswer("GET", "/img/ani.png", Answer::json(200, staffPngBytes()));
+        rig.cloud.cloud().setAnswer("GET", "/img/ani.png", Answer::json(200, pngBytes(QSize(2, 2), Qt::blue)));
         const QString photo = rig.cloud.cloud().url(QStringLiteral("/img/ani.png"));
         rig.answer("/employees", 200,
             QStringLiteral(R"({"employees":[{"id":7,"name":"Ani","email":"ani@x.id","role":"manager",)"

@@ -2,14 +2,18 @@
 #include "config/single_till_lock.h"
 #include "config/system_secret_store.h"
 #include "services/refused_rows_file.h"
+#include "services/reports/report_export_file.h"
 #include "services/settings/outlet_info_fields.h"
 #include "store/database/local_database.h"
+#include "support/cloud_fixture.h"
+#include "support/png_bytes.h"
 #include "support/test_registry.h"
 #include "utils/fresh_file.h"
 #include "utils/owner_only_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,10 +97,37 @@ const QList<QPair<const char *, FileWriter>> &ownerOnlyWriters()
                     QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
                 return written ? QStringList { *written } : QStringList();
             } },
-        { "downloaded image or exported report",
+        { "preferences, first start before its folder exists",
             [](const QString &folder, KeepAlive &) {
-                const QString path = folder + QStringLiteral("/laporan.csv");
-                return OwnerOnlyFile::write(path, "a;b\n") ? QStringList { path } : QStringList();
+                const QString path = folder + QStringLiteral("/config/qiv/preferences.ini");
+                Preferences(path).setString(QStringLiteral("selectedOutletId"), QStringLiteral("OUT-1"));
+                return QStringList { path };
+            } },
+        { "exported report",
+            [](const QString &folder, KeepAlive &) {
+                const QString path = folder + QStringLiteral("/Penjualan_1772355600000.csv");
+                return ReportExportFile::write(path, "\xEF\xBB\xBFTanggal;Total\n") ? QStringList { path }
+                                                                                    : QStringList();
+            } },
+        { "image downloaded from the cloud",
+            [](const QString &, KeepAlive &keep) {
+                auto fixture = std::make_shared<CloudFixture>();
+                if (!fixture->isReady())
+                    return QStringList();
+                fixture->cloud().setAnswer("GET", "/img/*", StandInCloud::Answer { 200, pngBytes(), {}, 0, false });
+                const QString address = fixture->cloud().url(QStringLiteral("/img/owner-only-check.png"));
+                // The image cache is shared with other runs: a copy left there is
+                // taken as it is, so the row makes the writer write it anew.
+                std::optional<QString> cached = QCoro::waitFor(fixture->api().downloadAndCacheImage(address, "mode"));
+                if (!cached || *cached == address)
+                    return QStringList();
+                QFile::remove(*cached);
+                cached = QCoro::waitFor(fixture->api().downloadAndCacheImage(address, "mode"));
+                if (!cached || *cached == address)
+                    return QStringList();
+                const QString path = *cached;
+                keep = std::shared_ptr<void>(nullptr, [fixture, path](void *) { QFile::remove(path); });
+                return QStringList { path };
             } },
         { "outlet logo copied from a picked file",
             [](const QString &folder, KeepAlive &) {
@@ -123,6 +154,22 @@ const QList<QPair<const char *, FileWriter>> &ownerOnlyWriters()
                     return QStringList();
                 keep = lock;
                 return QStringList { folder + QStringLiteral("/qivpos.lock") };
+            } },
+        // A till killed while taking the lock leaves it empty (and under the
+        // umask's mode); the next start takes it over.
+        { "data folder lock taken again after an empty one",
+            [](const QString &folder, KeepAlive &keep) {
+                const QString path = folder + QStringLiteral("/qivpos.lock");
+                QFile left(path);
+                if (!left.open(QIODevice::WriteOnly))
+                    return QStringList();
+                left.close();
+                QFile::setPermissions(path, OwnerOnlyFile::kMode | QFile::ReadGroup | QFile::ReadOther);
+                auto lock = std::make_shared<SingleTillLock>(folder);
+                if (!lock->tryAcquire() || QFileInfo(path).size() == 0)
+                    return QStringList();
+                keep = lock;
+                return QStringList { path };
             } },
     };
     return writers;

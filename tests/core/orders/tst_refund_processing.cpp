@@ -534,6 +534,18 @@ private Q_SLOTS:
         QCOMPARE(SaleTakings::keptShares(part), QList<double> { 5714.0 });
         QCOMPARE(SaleTakings::keptShares(rest), QList<double> { 4286.0 });
 
+        // What left the drawer is what its entry holds, not what the rule
+        // works out: an older release wrote the cash share unrounded.
+        SeedSql::exec(database(), "UPDATE cash_register_entries SET amount = 14285.7143 WHERE type = 'out'");
+        const auto unrounded = SaleTakings::refundsSince(db(), QStringLiteral("2025"));
+        QVERIFY(unrounded);
+        QCOMPARE(unrounded->value("sale-s1").cash, 14285.7143);
+        QCOMPARE(unrounded->value("sale-s2").amount, 10714.2857);
+        SaleTakings::applyRefunds(part, *unrounded);
+        SaleTakings::applyRefunds(rest, *unrounded);
+        QCOMPARE(SaleTakings::keptShares(part), QList<double> { 5714.2857 });
+        QCOMPARE(SaleTakings::keptShares(rest), QList<double> { 4285.7143 });
+
         // A refund whose cash entry names no sale (written by an older till)
         // is shared by the same rule.
         SeedSql::exec(database(), "UPDATE cash_register_entries SET sale_id = NULL WHERE type = 'out'");

@@ -53,16 +53,18 @@ private Q_SLOTS:
             QStringList({ "10.0.0.x", "10.0.0.9", "10.0.0.15", "10.0.0.120" }));
     }
 
+    // A /24 of its own: on 127.0.0.0/24 another test's listener on
+    // 127.0.0.1 with the same port number would answer the scan.
     void scanListsEveryAnsweringHostInNumericOrder()
     {
         FakeLanPrinter high;
-        QVERIFY(high.start(QHostAddress(QStringLiteral("127.0.0.120"))));
+        QVERIFY(high.start(QHostAddress(QStringLiteral("127.61.18.120"))));
         FakeLanPrinter low;
-        QVERIFY(low.start(QHostAddress(QStringLiteral("127.0.0.9")), high.port()));
+        QVERIFY(low.start(QHostAddress(QStringLiteral("127.61.18.9")), high.port()));
 
-        const LanPrinterScan scan([] { return QList<QHostAddress> { QHostAddress(QStringLiteral("127.0.0.37")) }; });
+        const LanPrinterScan scan([] { return QList<QHostAddress> { QHostAddress(QStringLiteral("127.61.18.37")) }; });
         const QStringList found = QCoro::waitFor(scan.scan(high.port()));
-        QCOMPARE(found, QStringList({ "127.0.0.9", "127.0.0.120" }));
+        QCOMPARE(found, QStringList({ "127.61.18.9", "127.61.18.120" }));
     }
 
     void scanWithoutIpv4AddressFindsNothing()

@@ -4,12 +4,12 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/log_capture.h"
+#include "support/png_bytes.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
 
 #include <QCoroTimer>
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,16 +40,7 @@ private:
                     .exec()
                     .isOk());
     }
-    static QByteArray png(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray png(int width, int height) { return pngBytes(QSize(width, height)); }
 
 private Q_SLOTS:
     void init()

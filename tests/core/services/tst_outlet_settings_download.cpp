@@ -8,28 +8,16 @@
 #include "support/cloud_fixture.h"
 #include "support/database_stores.h"
 #include "support/log_capture.h"
+#include "support/png_bytes.h"
 #include "support/test_registry.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using Answer = StandInCloud::Answer;
 
 namespace {
-
-QByteArray outletPngBytes()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray answerWith(const OrderedJson &outlet, const OrderedJson &extra = OrderedJson::object())
 {
@@ -345,7 +333,7 @@ private Q_SLOTS:
     {
         DownloadTill till;
         LogCapture log;
-        till.fixture.cloud().setAnswer("GET", "/img/logo-*.png", Answer::json(200, outletPngBytes()));
+        till.fixture.cloud().setAnswer("GET", "/img/logo-*.png", Answer::json(200, pngBytes(QSize(4, 4), Qt::blue)));
         const QString address = till.fixture.cloud().url("/img/logo-1.png");
         till.answer(answerWith({ { "name", "Kopi" }, { "logo_url", address.toStdString() } }));
         QVERIFY(till.download());

@@ -1,14 +1,28 @@
 #include "features/auth/cash_keypad_sheet.h"
-#include "features/auth/opening_cash.h"
 #include "features/auth/opening_cash_step.h"
+#include "services/shifts/opening_cash.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/widget_fixture.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+
+namespace {
+
+// The step filling the host window, as the sign-in screen shows it.
+OpeningCashStep *shownStep(QWidget *window)
+{
+    auto *step = new OpeningCashStep(window);
+    step->resize(window->size());
+    step->show();
+    return step;
+}
+
+} // namespace
 
 class TestOpeningCash : public QObject
 {
@@ -53,6 +67,17 @@ private Q_SLOTS:
         QTest::newRow("000 fits exactly") << "123456789"
                                           << "000"
                                           << "123456789000";
+        // Grouped as typed; the dots are not digits.
+        QTest::newRow("a dot after twelve digits") << "999.999.999.999"
+                                                   << ","
+                                                   << "999.999.999.999,";
+        QTest::newRow("a comma follows the placeholder") << "0"
+                                                         << ","
+                                                         << "0,";
+        // A slip typed on a keyboard stays where the cashier sees it.
+        QTest::newRow("a letter after a digit") << "2"
+                                                << "O"
+                                                << "2O";
     }
     void keys()
     {
@@ -67,31 +92,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("refused");
         QTest::newRow("zero") << "0"
-                              << "0" << 0.0;
+                              << "0" << 0.0 << false;
         QTest::newRow("grouped") << "1500000"
-                                 << "1.500.000" << 1500000.0;
+                                 << "1.500.000" << 1500000.0 << false;
+        QTest::newRow("typed grouped") << "1.500.000"
+                                       << "1.500.000" << 1500000.0 << false;
         QTest::newRow("largest") << "999999999999"
-                                 << "999.999.999.999" << 999999999999.0;
-        QTest::newRow("not a number") << "abc"
-                                      << "0" << 0.0;
+                                 << "999.999.999.999" << 999999999999.0 << false;
+        // What reads as no whole amount shows as typed, and opens no shift.
+        QTest::newRow("a letter for a zero") << "2O.000"
+                                             << "2O.000" << 0.0 << true;
     }
     void display()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(double, amount);
+        QFETCH(bool, refused);
         QCOMPARE(OpeningCash::display(text), shown);
-        QCOMPARE(OpeningCash::amountOf(text), amount);
+        const KeypadRules::Reading reading = OpeningCash::amountOf(text);
+        QCOMPARE(reading.amount, amount);
+        QCOMPARE(reading.refusal.has_value(), refused);
     }
 
     void chipsKeypadAndOpen()
     {
         auto window = showHostWindow();
         QVERIFY(window);
-        auto *step = new OpeningCashStep(window.get());
-        step->resize(window->size());
-        step->show();
+        OpeningCashStep *step = shownStep(window.get());
         QSignalSpy open(step, &OpeningCashStep::openShiftRequested);
 
         QCOMPARE(step->displayedTotal(), QStringLiteral("0"));
@@ -120,15 +150,68 @@ private Q_SLOTS:
         ScreenshotFolder(*this).save(*step, QStringLiteral("cash.png"));
     }
 
+    // Typed on a keyboard into the sheet: "." groups as on a rupiah field,
+    // and a letter for a zero shows in the amount with its reason; "Buka
+    // Kasir" opens no shift on it until it is mended.
+    void keyboardSlipIsShownAndRefused()
+    {
+        auto window = showHostWindow();
+        QVERIFY(window);
+        OpeningCashStep *step = shownStep(window.get());
+        QSignalSpy open(step, &OpeningCashStep::openShiftRequested);
+        QTest::mouseClick(step->findChild<QPushButton *>("chip_custom"), Qt::LeftButton);
+        CashKeypadSheet *sheet = step->cashCalculator();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet, "2O0.000");
+        QCOMPARE(step->cashText(), QStringLiteral("2O0.000"));
+        QCOMPARE(sheet->displayedAmount(), QStringLiteral("2O0.000"));
+        const QString why
+            = QStringLiteral("\"O\" bukan angka. Nominal hanya berisi angka 0-9, titik dan koma, misalnya 20.000.");
+        QCOMPARE(sheet->refusal(), why);
+        sheet->reject();
+        QTRY_VERIFY(!step->cashCalculator());
+        auto *refusal = step->findChild<QLabel *>("cashRefusal");
+        QCOMPARE(refusal->text(), why);
+        QVERIFY(refusal->isVisible());
+        QTest::mouseClick(step->findChild<QPushButton *>("openShiftButton"), Qt::LeftButton);
+        QCOMPARE(open.count(), 0);
+
+        QTest::mouseClick(step->findChild<QPushButton *>("chip_custom"), Qt::LeftButton);
+        sheet = step->cashCalculator();
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(sheet, Qt::Key_Backspace);
+        QTest::keyClicks(sheet, "00.000");
+        QCOMPARE(sheet->displayedAmount(), QStringLiteral("200.000"));
+        QCOMPARE(sheet->refusal(), QString());
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QTRY_VERIFY(!step->cashCalculator());
+        QVERIFY(refusal->isHidden());
+        QCOMPARE(step->displayedTotal(), QStringLiteral("200.000"));
+        QTest::mouseClick(step->findChild<QPushButton *>("openShiftButton"), Qt::LeftButton);
+        QCOMPARE(open.count(), 1);
+        QCOMPARE(open.first().first().toDouble(), 200000.0);
+
+        // A comma before three digits reads two ways: the card says so.
+        for (int i = 0; i < 4; ++i)
+            step->pressCashKey(QStringLiteral("⌫"));
+        step->pressCashKey(QStringLiteral(","));
+        QTest::keyClicks(step->showCashCalculator(), "000");
+        step->cashCalculator()->reject();
+        QTRY_VERIFY(!step->cashCalculator());
+        QCOMPARE(step->cashText(), QStringLiteral("200,000"));
+        QTest::mouseClick(step->findChild<QPushButton *>("openShiftButton"), Qt::LeftButton);
+        QCOMPARE(open.count(), 1);
+        QCOMPARE(refusal->text(),
+            QStringLiteral("Nominal \"200,000\" tidak terbaca. Pakai titik untuk ribuan, misalnya 15.000."));
+    }
+
     // A till has no keyboard or system back key: the step and the keypad
     // sheet each offer a control to leave them.
     void backAndCloseWithoutAKeyboard()
     {
         auto window = showHostWindow();
         QVERIFY(window);
-        auto *step = new OpeningCashStep(window.get());
-        step->resize(window->size());
-        step->show();
+        OpeningCashStep *step = shownStep(window.get());
         QSignalSpy back(step, &OpeningCashStep::backRequested);
         auto *backButton = step->findChild<QToolButton *>("cashBackButton");
         QVERIFY(backButton && backButton->isVisible());

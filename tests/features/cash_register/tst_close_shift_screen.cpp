@@ -13,9 +13,12 @@
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_input.h"
+#include "ui/widgets/qiv_dialog.h"
+#include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
@@ -40,12 +43,21 @@ class TestCloseShiftScreen : public QObject
     ShiftClosingRig m_rig;
     std::unique_ptr<QWidget> m_window;
 
+    // The questions the screen asked, and the answers it gets, in turn.
+    QStringList m_asked;
+    QList<bool> m_answers;
+
     CloseShiftScreen::Collaborators with()
     {
         CloseShiftScreen::Collaborators with;
         with.auth = &m_rig.auth();
         with.outlet = &m_rig.outlet();
         with.closing = &m_rig.closing();
+        with.ask = [this](QWidget *, const QString &title, const QString &message, QivDialogType,
+                       const QString &confirmLabel, const std::optional<QString> &cancelLabel) {
+            m_asked << title + " | " + message + " | " + confirmLabel + " / " + cancelLabel.value_or(QString());
+            return m_answers.isEmpty() ? std::optional<bool>() : std::optional<bool>(m_answers.takeFirst());
+        };
         return with;
     }
 
@@ -79,39 +91,51 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_asked.clear();
+        m_answers.clear();
         m_window.reset();
         m_rig.close();
         Clock::reset();
     }
 
-    // Blind count: the count comes first and cannot be skipped, the estimate shows only after the PIN.
+    // Blind count: the count comes first and cannot be skipped, it is final only once confirmed on the
+    // figure as read, and the estimate shows only after the PIN.
     void blindCountInTheDialog()
     {
         m_rig.open();
         ShiftFixture::markAllUploaded(m_rig.database());
         m_rig.outlet().enableClosingCashCount = true;
         int prompts = 0;
-        QString subtitleSeen;
+        QStringList startedFrom;
         std::function<void(NumericKeypadDialog *)> answer;
         answer = [&](NumericKeypadDialog *keypad) {
             ++prompts;
             QVERIFY(!keypad->barrierDismissible());
+            startedFrom << keypad->text();
             if (prompts == 1) {
                 // Closed without an amount: it comes back.
                 QTest::keyClick(keypad, Qt::Key_Escape);
                 ModalDriver::onNext<NumericKeypadDialog>(answer);
                 return;
             }
-            for (const QChar digit : QStringLiteral("685000"))
-                keypad->pressKey(digit);
+            // A zero short ("68.500"); back from the confirmation, the one missing.
+            QTest::keyClicks(keypad, prompts == 2 ? QStringLiteral("68.500") : QStringLiteral("0"));
+            if (prompts == 2)
+                ModalDriver::onNext<NumericKeypadDialog>(answer);
             QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
         };
         ModalDriver::onNext<NumericKeypadDialog>(answer);
+        m_answers = { false, true };
         auto *dialog = new CloseShiftDialog(m_window.get(), with());
         dialog->open();
         CloseShiftScreen *screen = dialog->screen();
         QTRY_VERIFY(m_rig.auth().pendingCloseShiftCash() == 685000.0);
-        QCOMPARE(prompts, 2);
+        QCOMPARE(prompts, 3);
+        QCOMPARE(startedFrom, QStringList({ "", "", "68500" }));
+        const QString question = QStringLiteral("Konfirmasi Kas Fisik | Kas fisik yang akan dicatat: %1.\n\n"
+                                                "Pastikan sama dengan uang di laci. Setelah disimpan, jumlah ini "
+                                                "tidak dapat diubah. | Ya, Simpan / Ubah");
+        QCOMPARE(m_asked, QStringList({ question.arg("Rp 68.500"), question.arg("Rp 685.000") }));
         QVERIFY(m_rig.preferences().getDouble(QStringLiteral("pendingCloseShiftCash")) == 685000.0);
 
         QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("closeShiftConfirm")));
@@ -152,6 +176,42 @@ private Q_SLOTS:
         QVERIFY(!m_rig.auth().shiftStartTime());
         QVERIFY(!m_rig.auth().pendingCloseShiftCash());
         delete dialog;
+    }
+
+    // Typed on a keyboard, "2O7.000" is never counted as 27.000: the keypad
+    // names the slip and keeps it; mended, the shared message card asks
+    // about the figure as read before it is stored.
+    void blindCountTypedWithASlip()
+    {
+        m_rig.open();
+        m_rig.outlet().enableClosingCashCount = true;
+        CloseShiftScreen::Collaborators collaborators = with();
+        collaborators.ask = nullptr;
+        QString refusedAtOk;
+        QString question;
+        auto keypadRan = ModalDriver::onNext<NumericKeypadDialog>([&](NumericKeypadDialog *keypad) {
+            QTest::keyClicks(keypad, "2O7.000");
+            QTest::keyClick(keypad, Qt::Key_Return);
+            refusedAtOk = keypad->refusal();
+            QVERIFY(keypad->isVisible());
+            for (int i = 0; i < 6; ++i)
+                QTest::keyClick(keypad, Qt::Key_Backspace);
+            QTest::keyClicks(keypad, "07.000");
+            QTest::keyClick(keypad, Qt::Key_Return);
+            QVERIFY(!keypad->isVisible());
+            ModalDriver::onNext<QivModalBarrier>([&question](QivModalBarrier *layer) {
+                question = layer->findChild<QivDialog *>()->message();
+                QTest::mouseClick(layer->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+            });
+        });
+        CloseShiftScreen page(false, collaborators, m_window.get());
+        page.setGeometry(0, 0, 1024, 700);
+        page.show();
+        QTRY_VERIFY(m_rig.auth().pendingCloseShiftCash() == 207000.0);
+        QVERIFY(*keypadRan);
+        QCOMPARE(refusedAtOk,
+            QStringLiteral("\"O\" bukan angka. Nominal hanya berisi angka 0-9, titik dan koma, misalnya 20.000."));
+        QVERIFY2(question.startsWith(QStringLiteral("Kas fisik yang akan dicatat: Rp 207.000.")), qPrintable(question));
     }
 
     // A count given earlier (before a restart) stands: no keypad.

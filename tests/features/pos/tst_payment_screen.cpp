@@ -460,6 +460,26 @@ private Q_SLOTS:
         QCOMPARE(typed.text().size(), 11);
         QTest::keyClick(&typed, Qt::Key_Enter);
         QCOMPARE(typed.answer(), std::optional<QString>(QStringLiteral("70001234567")));
+
+        // A letter typed for a zero shows in the tender with its reason, and
+        // the check key hands nothing out until it is mended; "." groups as
+        // on a rupiah field.
+        CashCalcDialog slip(m_window.get(), QString());
+        slip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slip));
+        QTest::keyClicks(&slip, "5O.000");
+        QCOMPARE(slip.findChild<QLabel *>(QStringLiteral("display"))->text(), QStringLiteral("5O.000"));
+        QCOMPARE(slip.refusal(),
+            QStringLiteral("\"O\" bukan angka. Nominal hanya berisi angka 0-9, titik dan koma, misalnya 20.000."));
+        QTest::keyClick(&slip, Qt::Key_Enter);
+        QVERIFY(!slip.answer());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&slip, Qt::Key_Backspace);
+        QTest::keyClicks(&slip, "0.000");
+        QCOMPARE(slip.findChild<QLabel *>(QStringLiteral("display"))->text(), QStringLiteral("50.000"));
+        QCOMPARE(slip.refusal(), QString());
+        QTest::keyClick(&slip, Qt::Key_Enter);
+        QCOMPARE(slip.answer(), std::optional<QString>(QStringLiteral("50000")));
     }
 
     // Loads that answer after the page has gone change nothing (and touch

@@ -616,7 +616,19 @@ private Q_SLOTS:
         typeInto(field, "1500");
         QCOMPARE(dialog->workingQuantity(), 999.0);
         QCOMPARE(field->text(), QStringLiteral("1500"));
+        // A letter for a digit is refused with its reason, and SIMPAN keeps
+        // the dialog open rather than save the last quantity that read.
+        auto *refusal = dialog->findChild<QLabel *>("editLineQuantityError");
+        QVERIFY(refusal->isHidden());
+        typeInto(field, "1O");
+        QCOMPARE(
+            refusal->text(), QStringLiteral("Jumlah \"1O\" bukan angka. Ketik angkanya saja, misalnya 2 atau 1,5."));
+        QVERIFY(refusal->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_rig->orders().currentOrder()->items.constFirst().quantity, 1.0);
         typeInto(field, "4");
+        QVERIFY(refusal->isHidden());
         dialog->notesField()->setPlainText("  pisah es ");
         QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
         QTRY_COMPARE(m_rig->orders().currentOrder()->items.constFirst().quantity, 4.0);

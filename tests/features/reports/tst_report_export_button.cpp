@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QList<ReportColumn> exportButtonColumns()
@@ -20,6 +22,27 @@ QList<ReportColumn> exportButtonColumns()
 
 const QVariantList kExportRows { QVariantMap { { "method_name", "Tunai" }, { "total", 116600.0 } },
     QVariantMap { { "method_name", "=QRIS" }, { "total", -1500.0 } } };
+
+// The export holds the outlet's takings: the file is the till's user's
+// alone, also under the usual umask (022) that makes a new file 0644.
+QString exportedMode(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("none");
+    return QString::number(info.st_mode & 0777, 8);
+}
+
+struct ExportUmask
+{
+    ExportUmask() : previous(::umask(022)) { }
+    ~ExportUmask() { ::umask(previous); }
+    ExportUmask(const ExportUmask &) = delete;
+    ExportUmask &operator=(const ExportUmask &) = delete;
+    mode_t previous;
+};
 
 } // namespace
 
@@ -80,8 +103,10 @@ private Q_SLOTS:
         made->setReport("Jenis Pembayaran", exportButtonColumns(), kExportRows);
         // Typed without its extension: the file still gets ".csv".
         m_answer = m_dir.filePath("pembayaran");
+        const ExportUmask umask;
         entry(*made, "reportExportCsv")->trigger();
         QTRY_COMPARE(notice(*made), QStringLiteral("Laporan berhasil di-export."));
+        QCOMPARE(exportedMode(m_answer + ".csv"), QStringLiteral("600"));
         QCOMPARE(m_askedCaption, QStringLiteral("Simpan Laporan"));
         QVERIFY2(QRegularExpression("/Jenis_Pembayaran_[0-9]+\\.csv$").match(m_askedPath).hasMatch(),
             qPrintable(m_askedPath));
@@ -112,8 +137,10 @@ private Q_SLOTS:
         auto made = button();
         made->setReport("Jenis Pembayaran", exportButtonColumns(), kExportRows);
         m_answer = m_dir.filePath("pembayaran.pdf");
+        const ExportUmask umask;
         entry(*made, "reportExportPdf")->trigger();
         QTRY_COMPARE(notice(*made), QStringLiteral("Laporan berhasil di-export."));
+        QCOMPARE(exportedMode(m_answer), QStringLiteral("600"));
         QCOMPARE(m_askedFilter, QStringLiteral("PDF (*.pdf)"));
         QFile file(m_answer);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -80,21 +80,24 @@ private Q_SLOTS:
     }
     void cleanup() { m_rig.reset(); }
 
+    // The scan probes the whole /24 of the till's address on one port: on
+    // 127.0.0.0/24 another test's listener on 127.0.0.1 with the same port
+    // number would answer it, so this test has a /24 no other test uses.
     void scanListsFoundPrintersInNumericOrder()
     {
         FakeLanPrinter high;
-        QVERIFY(high.start(QHostAddress(QStringLiteral("127.0.0.120"))));
+        QVERIFY(high.start(QHostAddress(QStringLiteral("127.61.17.120"))));
         FakeLanPrinter low;
-        QVERIFY(low.start(QHostAddress(QStringLiteral("127.0.0.9")), high.port()));
-        auto dialog = lanDialog("kasir", { QHostAddress(QStringLiteral("127.0.0.37")) });
+        QVERIFY(low.start(QHostAddress(QStringLiteral("127.61.17.9")), high.port()));
+        auto dialog = lanDialog("kasir", { QHostAddress(QStringLiteral("127.61.17.37")) });
         dialog->findChild<QLineEdit *>("portField")->setText(QString::number(high.port()));
         QCoro::waitFor(dialog->scan());
-        QCOMPARE(dialogsFoundHosts(dialog.get()), QStringList({ "127.0.0.9", "127.0.0.120" }));
+        QCOMPARE(dialogsFoundHosts(dialog.get()), QStringList({ "127.61.17.9", "127.61.17.120" }));
         QVERIFY(!ScreenProbe::find<QLabel>(dialog.get(), "scanEmpty"));
 
-        ScreenProbe::find<QPushButton>(dialog.get(), "foundHost_127.0.0.120")->click();
-        QCOMPARE(dialog->findChild<QLineEdit *>("ipField")->text(), QStringLiteral("127.0.0.120"));
-        QVERIFY(ScreenProbe::find<QPushButton>(dialog.get(), "foundHost_127.0.0.120")->property("chosen").toBool());
+        ScreenProbe::find<QPushButton>(dialog.get(), "foundHost_127.61.17.120")->click();
+        QCOMPARE(dialog->findChild<QLineEdit *>("ipField")->text(), QStringLiteral("127.61.17.120"));
+        QVERIFY(ScreenProbe::find<QPushButton>(dialog.get(), "foundHost_127.61.17.120")->property("chosen").toBool());
         QCoro::waitFor(dialog->test());
         QCOMPARE(dialog->findChild<QLabel *>("testResult")->text(), QStringLiteral("OK - Printer ditemukan!"));
         ScreenshotFolder(*this).save(*dialog, QStringLiteral("lan_dialog_scan.png"));

@@ -184,6 +184,9 @@ class TestMainShell : public QObject
         };
         with.closingCheckInterval = closingCheck;
         with.closeShift.closing = &closing();
+        // A blind count is confirmed as typed.
+        with.closeShift.ask = [](QWidget *, const QString &, const QString &, QivDialogType, const QString &,
+                                  const std::optional<QString> &) { return std::optional<bool>(true); };
         with.pos.lookups = PosLookups::over(m_cloud->stores().posLookups());
         with.pos.orders = m_orders.get();
         with.pos.outlet = m_outlet.get();

@@ -177,6 +177,77 @@ private Q_SLOTS:
         QCOMPARE(dialog.answer(), std::optional<QString>(QStringLiteral("12500")));
     }
 
+    // On an amount pad a keyboard types "." and "," as a rupiah field reads
+    // them; a letter for a zero shows in the text with its reason, and OK
+    // hands nothing out until the text reads as a whole amount.
+    void amountTypedOnAKeyboard_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("whileTyping");
+        QTest::addColumn<QString>("atOk");
+        QTest::addColumn<QString>("answer");
+        const QString letter
+            = QStringLiteral("\"O\" bukan angka. Nominal hanya berisi angka 0-9, titik dan koma, misalnya 20.000.");
+        QTest::newRow("grouped") << "207.000"
+                                 << ""
+                                 << ""
+                                 << "207000";
+        QTest::newRow("digits") << "207000"
+                                << ""
+                                << ""
+                                << "207000";
+        QTest::newRow("letter O for a zero") << "2O7.000" << letter << letter << "<none>";
+        QTest::newRow("comma before three digits")
+            << "15,000"
+            << ""
+            << "Nominal \"15,000\" tidak terbaca. Pakai titik untuk ribuan, misalnya 15.000."
+            << "<none>";
+        QTest::newRow("half a rupiah")
+            << "12,5"
+            << ""
+            << "Nominal \"12,5\" berisi pecahan. Ketik angka utuh, tanpa angka di belakang koma."
+            << "<none>";
+    }
+    void amountTypedOnAKeyboard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, whileTyping);
+        QFETCH(QString, atOk);
+        QFETCH(QString, answer);
+        NumericKeypadDialog dialog(
+            m_window.get(), "Hitung Fisik Kas Tunai", { .maxLength = 12, .pad = KeypadRules::Pad::Amount });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(&dialog, typed);
+        QCOMPARE(dialog.text(), typed);
+        QCOMPARE(display(&dialog), typed);
+        QCOMPARE(dialog.refusal(), whileTyping);
+        QCOMPARE(dialog.findChild<QLabel *>("keypadRefusal")->isVisible(), !whileTyping.isEmpty());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.refusal(), atOk);
+        QCOMPARE(dialog.answer().value_or(QStringLiteral("<none>")), answer);
+        QCOMPARE(dialog.isVisible(), !dialog.answer());
+    }
+
+    // A telephone number takes digits alone: a slip shows, and OK waits for it to go.
+    void digitsPadRefusesWhatIsNoDigit()
+    {
+        NumericKeypadDialog dialog(m_window.get(), "No. WhatsApp");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(&dialog, "08l2");
+        QCOMPARE(display(&dialog), QStringLiteral("08l2"));
+        QCOMPARE(dialog.refusal(), QStringLiteral("\"l\" bukan angka. Isi hanya dengan angka 0-9."));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QVERIFY(!dialog.answer());
+        QTest::keyClick(&dialog, Qt::Key_Backspace);
+        QTest::keyClick(&dialog, Qt::Key_Backspace);
+        QCOMPARE(dialog.refusal(), QString());
+        QTest::keyClicks(&dialog, "12");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.answer(), std::optional<QString>(QStringLiteral("0812")));
+    }
+
     void fieldWritesOnlyConfirmedAnswers()
     {
         TextController phone(QStringLiteral("0812"));

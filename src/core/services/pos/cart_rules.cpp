@@ -193,6 +193,19 @@ std::optional<double> CartRules::editTypedQuantity(const QString &text, const Ed
     return qBound(bounds.lower, *value, bounds.upper);
 }
 
+std::optional<QString> CartRules::editQuantityRefusal(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Jumlah wajib diisi.");
+    const std::optional<double> value = QuantityInput::parse(text);
+    if (!value)
+        return QStringLiteral("Jumlah \"%1\" bukan angka. Ketik angkanya saja, misalnya 2 atau 1,5.")
+            .arg(text.trimmed().left(20));
+    if (!(*value > 0))
+        return QStringLiteral("Jumlah harus lebih dari 0.");
+    return std::nullopt;
+}
+
 double CartRules::editUnitAmount(const OrderItem &line)
 {
     double amount = line.product.price;

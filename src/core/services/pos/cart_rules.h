@@ -72,6 +72,11 @@ public:
     // A typed quantity as QuantityInput reads it ("1,5" is one and a half)
     // within the bounds; none when unreadable or not above 0.
     static std::optional<double> editTypedQuantity(const QString &text, const EditBounds &bounds);
+    // Why the typed quantity cannot be saved, in the words the dialog shows
+    // under the field: nothing typed, text that is no number ("1O" read as
+    // 1 would keep a figure nobody typed), or a number not above 0. None
+    // for a quantity editTypedQuantity() takes.
+    static std::optional<QString> editQuantityRefusal(const QString &text);
     // The product's price plus each chosen option's price.
     static double editUnitAmount(const OrderItem &line);
     // A sent line lowered below its current quantity goes through the item void first.

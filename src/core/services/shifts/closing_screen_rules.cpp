@@ -38,6 +38,13 @@ double countedAmount(const QString &typed)
     return RupiahInput::parse(typed).value_or(0);
 }
 
+QString countConfirmation(double counted)
+{
+    return QStringLiteral("Kas fisik yang akan dicatat: %1.\n\nPastikan sama dengan uang di laci. Setelah disimpan, "
+                          "jumlah ini tidak dapat diubah.")
+        .arg(CurrencyFormatter::format(counted));
+}
+
 std::optional<User> shiftUser(
     const QList<User> &users, const std::optional<QString> &shiftUserId, const std::optional<User> &signedIn)
 {

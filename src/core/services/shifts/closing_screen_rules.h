@@ -22,6 +22,14 @@ QString differenceText(double difference);
 // The typed blind count, read as every rupiah field reads it (RupiahInput);
 // text that is no amount counts as 0.
 double countedAmount(const QString &typed);
+// The question that makes a blind count final, on the figure as the till
+// read it: once stored it stands until the shift is closed, so the cashier
+// sees it first and may go back to the keypad.
+inline constexpr QLatin1StringView kCountConfirmTitle { "Konfirmasi Kas Fisik" };
+inline constexpr QLatin1StringView kCountConfirmYes { "Ya, Simpan" };
+inline constexpr QLatin1StringView kCountConfirmBack { "Ubah" };
+// "Kas fisik yang akan dicatat: Rp 207.000. ..."
+QString countConfirmation(double counted);
 
 // The employee whose PIN closes the shift: the one who opened it, else the
 // one signed in (also when the opener is no longer on the staff list).

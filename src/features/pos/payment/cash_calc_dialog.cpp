@@ -1,18 +1,15 @@
 #include "features/pos/payment/cash_calc_dialog.h"
 
-#include "orders/payment_model.h"
+#include "services/pos/keypad_rules.h"
 #include "ui/widgets/amount_keypad.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
-#include "utils/currency_formatter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 constexpr int kCashKeyHeight = 48;
@@ -64,47 +61,34 @@ CashCalcDialog::CashCalcDialog(QWidget *context, const QString &initialText)
 
 void CashCalcDialog::pressKey(const QString &key)
 {
-    if (key == AmountKeypad::kBackspace) {
-        pressBackspace();
-        return;
-    }
-    // "000" after nothing or a lone zero adds no value; one that does not
-    // fit is refused whole.
-    if (key == AmountKeypad::kThousands) {
-        if (m_text.isEmpty() || m_text == QLatin1String("0") || m_text.size() + key.size() > kMaxDigits)
-            return;
-        m_text.append(key);
-        redraw();
-        return;
-    }
-    if (key.size() == 1 && key.at(0).isDigit())
-        pressDigit(key.at(0));
+    m_text = KeypadRules::tenderKey(m_text, key, kMaxDigits);
+    redraw();
+}
+
+QString CashCalcDialog::refusal() const
+{
+    return m_pad->refusal();
 }
 
 void CashCalcDialog::confirm()
 {
-    m_answer = m_text;
+    // The tender is the figure the display shows, or the keypad says why not.
+    if (const std::optional<QString> refused = KeypadRules::read(m_text).refusal) {
+        m_pad->refuse(*refused);
+        return;
+    }
+    m_answer = KeypadRules::answer(m_text);
     done(Accepted);
 }
 
 void CashCalcDialog::pressDigit(QChar digit)
 {
-    if (m_text.size() >= kMaxDigits)
-        return;
-    // A lone zero is a placeholder, not a leading digit.
-    if (m_text == QLatin1String("0"))
-        m_text = digit;
-    else
-        m_text.append(digit);
-    redraw();
+    pressKey(QString(digit));
 }
 
 void CashCalcDialog::pressBackspace()
 {
-    if (!m_text.isEmpty()) {
-        m_text.chop(1);
-        redraw();
-    }
+    pressKey(AmountKeypad::kBackspace);
 }
 
 void CashCalcDialog::redraw()
@@ -112,9 +96,6 @@ void CashCalcDialog::redraw()
     // Nothing typed reads as a faint 0 on every number pad.
     m_display->setStyleSheet(QStringLiteral("color: %1;")
                                  .arg((m_text.isEmpty() ? QivTheme::textFaint() : QivTheme::textOnSurface()).name()));
-    if (m_text.isEmpty()) {
-        m_display->setText(QStringLiteral("0"));
-        return;
-    }
-    m_display->setText(CurrencyFormatter::formatNumber(std::llround(PaymentModel::keypadAmount(m_text))));
+    m_display->setText(KeypadRules::shown(m_text));
+    m_pad->refuse(KeypadRules::strayCharacter(m_text, KeypadRules::Pad::Amount).value_or(QString()));
 }

@@ -106,6 +106,7 @@ void CustomComplimentDialog::editValue()
 {
     NumericKeypadOptions options;
     options.maxLength = m_percentMode ? 3 : 12;
+    options.pad = KeypadRules::Pad::Amount;
     const std::optional<QString> typed = showNumericKeypadDialog(
         this, m_percentMode ? QStringLiteral("Persen Kompliment") : QStringLiteral("Nominal Kompliment"), options);
     if (!typed)

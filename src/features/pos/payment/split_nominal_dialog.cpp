@@ -110,6 +110,7 @@ void SplitNominalDialog::openKeypad()
 {
     NumericKeypadOptions options;
     options.initialValue = m_text;
+    options.pad = KeypadRules::Pad::Amount;
     const QPointer<SplitNominalDialog> self(this);
     const std::optional<QString> typed
         = showNumericKeypadDialog(this, QStringLiteral("Nominal Dibayar Sekarang"), options);

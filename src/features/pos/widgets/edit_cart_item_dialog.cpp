@@ -178,6 +178,13 @@ void EditCartItemDialog::build()
     product->addWidget(m_quantityField, 0, Qt::AlignTop);
     product->addWidget(m_plus, 0, Qt::AlignTop);
     column->addLayout(product);
+    m_quantityError = new QLabel(content);
+    m_quantityError->setObjectName(QStringLiteral("editLineQuantityError"));
+    m_quantityError->setWordWrap(true);
+    m_quantityError->setAlignment(Qt::AlignRight);
+    QivTheme::setRole(m_quantityError, QivTheme::Role::Error);
+    m_quantityError->hide();
+    column->addWidget(m_quantityError);
 
     if (m_sentLine) {
         auto *notice = new QLabel(
@@ -270,11 +277,14 @@ void EditCartItemDialog::adjustQty(int step)
 {
     m_working = CartRules::editStepped(m_working, step, m_bounds);
     m_quantityField->setText(CatalogueRules::quantityText(m_working));
+    showQuantityRefusal(std::nullopt);
     redraw();
 }
 
 void EditCartItemDialog::onQuantityTyped(const QString &text)
 {
+    // Said at once: the total above still shows the last quantity that read.
+    showQuantityRefusal(CartRules::editQuantityRefusal(text));
     const std::optional<double> typed = CartRules::editTypedQuantity(text, m_bounds);
     if (!typed)
         return;
@@ -295,10 +305,23 @@ void EditCartItemDialog::pickEmployee()
     redraw();
 }
 
+void EditCartItemDialog::showQuantityRefusal(const std::optional<QString> &refusal)
+{
+    m_quantityError->setText(refusal.value_or(QString()));
+    m_quantityError->setVisible(refusal.has_value());
+}
+
 void EditCartItemDialog::saveItem()
 {
     if (!isVisible())
         return;
+    // A quantity the field does not hold as typed is never saved in its
+    // place: the dialog stays open on the reason.
+    if (const std::optional<QString> refused = CartRules::editQuantityRefusal(m_quantityField->text())) {
+        showQuantityRefusal(refused);
+        m_quantityField->setFocus();
+        return;
+    }
     Edit edit;
     edit.quantity = m_working;
     edit.notes = m_notes->toPlainText().trimmed();

@@ -67,6 +67,7 @@ private:
     void build();
     void redraw();
     void onQuantityTyped(const QString &text);
+    void showQuantityRefusal(const std::optional<QString> &refusal);
     static QCoro::Task<void> runLookup(QPointer<EditCartItemDialog> self, CommissionLookup lookup, QString productId);
 
     OrderItem m_line;
@@ -83,6 +84,7 @@ private:
     QPushButton *m_minus = nullptr;
     QPushButton *m_plus = nullptr;
     QLineEdit *m_quantityField = nullptr;
+    QLabel *m_quantityError = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QWidget *m_commission = nullptr;
     QPushButton *m_employeeRow = nullptr;

@@ -157,6 +157,41 @@ private Q_SLOTS:
         QCOMPARE(CartRules::heldTodayCount({ today, earlier, today }, now), 2);
         QCOMPARE(CartRules::heldTodayCount({ earlier }, now), 0);
     }
+
+    // A typed quantity the edit dialog cannot save says why; one it can
+    // save is one the working quantity takes.
+    void editQuantityRefusal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("whole") << "2"
+                               << "";
+        QTest::newRow("decimal comma") << "2,5"
+                                       << "";
+        QTest::newRow("blanks around") << " 3 "
+                                       << "";
+        QTest::newRow("above the limit is held, not refused") << "1500"
+                                                              << "";
+        QTest::newRow("letter O for a zero") << "1O"
+                                             << "Jumlah \"1O\" bukan angka. Ketik angkanya saja, misalnya 2 atau 1,5.";
+        QTest::newRow("two marks") << "1.2.3"
+                                   << "Jumlah \"1.2.3\" bukan angka. Ketik angkanya saja, misalnya 2 atau 1,5.";
+        QTest::newRow("nothing") << ""
+                                 << "Jumlah wajib diisi.";
+        QTest::newRow("blanks") << "  "
+                                << "Jumlah wajib diisi.";
+        QTest::newRow("zero") << "0"
+                              << "Jumlah harus lebih dari 0.";
+        QTest::newRow("below zero") << "-2"
+                                    << "Jumlah harus lebih dari 0.";
+    }
+    void editQuantityRefusal()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QCOMPARE(CartRules::editQuantityRefusal(text).value_or(QString()), refusal);
+        QCOMPARE(CartRules::editTypedQuantity(text, CartRules::EditBounds {}).has_value(), refusal.isEmpty());
+    }
 };
 
 QIV_TEST_CLASS(TestCartRules)

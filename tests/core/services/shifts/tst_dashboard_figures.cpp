@@ -222,8 +222,9 @@ private Q_SLOTS:
         QTEST(dashLabels(tally.labels), "labels");
     }
 
-    // A refund takes its cash part (what its drawer entry gave back) from
-    // the cash and the rest from the other payments, to the rupiah.
+    // A refund takes its cash part (what its drawer entry gave back, here an
+    // older release's unrounded 5,714.2857 rather than the 5,714 the rule
+    // works out now) from the cash and the rest from the other payments.
     void todayRefundOfABillPaidPartlyInCash()
     {
         SalesFiguresStore::DayRow row;
@@ -233,12 +234,12 @@ private Q_SLOTS:
         row.payments = QByteArray(R"([{"method":"cash","amount":50000,"methodLabel":"Tunai","applied_amount":20000},)"
                                   R"({"method":"qris_1","amount":26200,"methodLabel":"QRIS","applied_amount":26200}])");
         row.refundedAmount = 13200;
-        row.refundedCash = 5714;
+        row.refundedCash = 5714.2857;
         DashboardFiguresRules::TodayTally tally;
         QVERIFY(tally.add(row));
         QCOMPARE(tally.total, 33000.0);
-        QCOMPARE(tally.cash, 14286.0);
-        QCOMPARE(tally.nonCash, 18714.0);
+        QCOMPARE(tally.cash, 14285.7143);
+        QCOMPARE(tally.nonCash, 18714.2857);
         QCOMPARE(dashLabels(tally.labels), QStringLiteral("Tunai=14286 QRIS=18714"));
     }
 

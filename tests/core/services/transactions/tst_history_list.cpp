@@ -126,10 +126,11 @@ private Q_SLOTS:
         QTest::newRow("refund taken from the payments in proportion")
             << "partial_refund" << 80000.0 << QStringList { "cash:60000/60000", "edc_1:20000/20000" } << 40000.0
             << 30000.0 << false << "1 30000 EDC=10000";
-        // 13,200 x 20,000 / 46,200 = 5,714.29: the drawer gave 5,714, QRIS the other 7,486.
+        // 13,200 x 20,000 / 46,200 = 5,714.29 would be the cash share; the
+        // drawer's entry says it gave 6,000, so QRIS gave the other 7,200.
         QTest::newRow("the cash its drawer entry gave back, the rest from the others")
             << "partial_refund" << 46200.0 << QStringList { "cash:20000/20000", "qris_1:26200/26200" } << 13200.0
-            << 5714.0 << false << "1 14286 QRIS=18714";
+            << 6000.0 << false << "1 14000 QRIS=19000";
     }
     void keptMoney()
     {
