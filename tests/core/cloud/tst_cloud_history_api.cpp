@@ -17,6 +17,7 @@
 #include "sync/sync_manager_service.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <QCoroTask>
@@ -228,6 +229,37 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(second)), 1);
         QCOMPARE(till.pagesAsked(), QStringList { "1" });
         QCOMPARE(till.rows("SELECT stock FROM products WHERE id = '15'"), QStringList { "9" });
+    }
+
+    // A page is written a slice at a time: the event loop turns between
+    // slices (the screen repaints, a tap is answered), and every turn finds
+    // whole sales, each with its stock taken.
+    void aPageIsWrittenWhileTheScreenRuns()
+    {
+        HistoryTill till;
+        till.exec("UPDATE products SET stock = 1000 WHERE id = '15'");
+        QList<QByteArray> sales;
+        for (int n = 0; n < 120; ++n)
+            sales << saleJson(QStringLiteral("s%1").arg(n), "completed", R"([{"product_id": 15, "quantity": 1}])");
+        till.answerPage(page(sales, 1));
+        QStringList turns;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            turns << till.rows("SELECT (SELECT count(*) FROM transactions) || '|' || "
+                               "(SELECT 1000 - stock FROM products WHERE id = '15')");
+        });
+        turn.start();
+        QCOMPARE(till.pullSales(), 120);
+        turn.stop();
+        turns.removeDuplicates();
+        bool partly = false;
+        for (const QString &seen : std::as_const(turns)) {
+            const QStringList counts = seen.split(QLatin1Char('|'));
+            QCOMPARE(counts.value(0), counts.value(1));
+            partly = partly || (counts.value(0).toInt() > 0 && counts.value(0).toInt() < 120);
+        }
+        QVERIFY2(partly, qPrintable(turns.join(QLatin1Char(' '))));
     }
 
     // Where two stored rows answer a pulled key (one by its id, one by its
