@@ -20,6 +20,13 @@
 //                                      signed in to that cloud, pays a cash
 //                                      order of 12,345 (the upload starts at
 //                                      once), prints "paid" and waits
+//   pullat <data folder> <cloud address> <n>
+//                                      signed in to that cloud, pulls the
+//                                      sales history; stops at the pull's
+//                                      statement n (counted from 0), prints
+//                                      "at n" and waits; with n = -1 it runs
+//                                      through, prints "pulled <statements>
+//                                      <count>" and ends
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
@@ -280,6 +287,23 @@ int payHeldAt(const QString &folder, const QString &orderId, int stopAt, double 
     return 0;
 }
 
+int pullAt(const QString &folder, const QString &cloudAddress, int stopAt)
+{
+    ChildTill till(folder);
+    sql::Database *db = till.local.database();
+    if (!db)
+        return 2;
+    QCoro::waitFor(till.client.saveBaseUrl(cloudAddress));
+    QCoro::waitFor(till.client.saveToken(QStringLiteral("tok")));
+    StatementStop stop { 0, stopAt };
+    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, onStatement, &stop);
+    const int pulled = QCoro::waitFor(till.api.syncTransactionsFromServer());
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    std::fprintf(stdout, "pulled %d %d\n", stop.seen, pulled);
+    std::fflush(stdout);
+    return pulled < 0 ? 2 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -302,8 +326,11 @@ int main(int argc, char **argv)
         return payHeldAt(args.at(2), args.at(3), args.at(4).toInt(), args.at(5).toDouble());
     if (args.size() == 5 && args.at(1) == QLatin1String("upload"))
         return payUploadThenWait(args.at(2), args.at(3), args.at(4));
+    if (args.size() == 5 && args.at(1) == QLatin1String("pullat"))
+        return pullAt(args.at(2), args.at(3), args.at(4).toInt());
     std::fprintf(stderr,
         "usage: qiv_fault_child sales <db> <prefix> | lock <folder> | pay <folder> <order id> | "
-        "payat <folder> <order id> <n> <pay now> | upload <folder> <order id> <cloud address>\n");
+        "payat <folder> <order id> <n> <pay now> | upload <folder> <order id> <cloud address> | "
+        "pullat <folder> <cloud address> <n>\n");
     return 64;
 }

@@ -4,6 +4,7 @@
 #include "cloud/cloud_value.h"
 #include "config/preferences.h"
 #include "store/database/local_database.h"
+#include "store/database/sliced_writer.h"
 #include "store/sales/history_pull_store.h"
 #include "store/sales/refund_entry_notes.h"
 #include "store/sales/stock_helper.h"
@@ -13,11 +14,13 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
+#include <QCoroFuture>
 #include <QDate>
 #include <QList>
 #include <QMultiHash>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -344,6 +347,41 @@ bool refundedSince(const QString &stored, const QString &cloud)
     return paid && isRefundStatus(cloud);
 }
 
+// One page of the cloud's sales. Its value as a QFuture's needs a default
+// state, which Result has not.
+struct SalesPage
+{
+    // None when the page cannot be read (`error` says why); shared, so that
+    // handing it from the worker copies no sale.
+    std::shared_ptr<const OrderedJson> sales;
+    int lastPage = 1;
+    QString error;
+};
+
+// A page of 500 sales is hundreds of kilobytes: reading it would hold the
+// screen for longer than a frame, so a worker reads it.
+SalesPage readSalesPage(const QByteArray &body)
+{
+    Result<OrderedJson> parsed = JsonUtil::parse(body);
+    if (!parsed)
+        return { nullptr, 1, parsed.errorMessage() };
+    OrderedJson answer = std::move(parsed).value();
+    if (!answer.is_object())
+        return { nullptr, 1, QStringLiteral("answer is not a JSON object") };
+    SalesPage page;
+    if (const OrderedJson *last = CloudValue::member(answer, "last_page"); last && last->is_number())
+        page.lastPage = int(std::clamp(std::trunc(last->get<double>()), -1.0, 1.0e6));
+    OrderedJson sales = OrderedJson::array();
+    if (CloudValue::member(answer, "data")) {
+        OrderedJson &data = answer["data"];
+        if (!data.is_array())
+            return { nullptr, 1, QStringLiteral("\"data\" is not a list") };
+        sales = std::move(data);
+    }
+    page.sales = std::make_shared<const OrderedJson>(std::move(sales));
+    return page;
+}
+
 QString whatFailed(const std::exception &failure)
 {
     return QString::fromUtf8(failure.what());
@@ -480,7 +518,7 @@ QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QStr
     const CashEntries entries(pulled);
     const int count = co_await pullSalePages(std::move(dateFrom), std::move(dateTo), entries);
     if (pulled)
-        writeCashEntries(entries.records);
+        co_await writeCashEntries(entries.records);
     co_return count;
 }
 
@@ -508,25 +546,18 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
                     << QStringLiteral("syncTransactions failed: %1 (page %2)").arg(response.statusCode).arg(page);
                 co_return -1;
             }
-            Result<OrderedJson> answer = JsonUtil::parse(response.body);
-            if (!answer)
-                throw std::runtime_error(answer.errorMessage().toStdString());
-            if (!answer->is_object())
-                throw std::runtime_error("answer is not a JSON object");
-            Result<OrderedJson> sales = CloudValue::list(*answer, "data");
-            if (!sales)
-                throw std::runtime_error(sales.errorMessage().toStdString());
-            int lastPage = 1;
-            if (const OrderedJson *last = CloudValue::member(*answer, "last_page"); last && last->is_number())
-                lastPage = int(std::clamp(std::trunc(last->get<double>()), -1.0, 1.0e6));
+            QFuture<SalesPage> reading = QtConcurrent::run(readSalesPage, response.body);
+            const SalesPage read = co_await reading;
+            if (!read.sales)
+                throw std::runtime_error(read.error.toStdString());
             ++pagesRead;
-            if (sales->empty())
+            if (read.sales->empty())
                 break;
-            Result<int> applied = applySalesPage(*sales, entries);
+            Result<int> applied = co_await applySalesPage(*read.sales, entries);
             if (!applied)
                 throw std::runtime_error(applied.errorMessage().toStdString());
             count += *applied;
-            if (page >= lastPage)
+            if (page >= read.lastPage)
                 break;
         }
     } catch (const std::exception &failure) {
@@ -539,37 +570,22 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
     co_return count;
 }
 
-// One transaction a page, a savepoint a sale: a bad sale is skipped alone,
-// and a page costs one commit.
-Result<int> CloudHistoryApi::applySalesPage(const OrderedJson &sales, const CashEntries &entries)
+// A page is written a slice at a time, so the screen keeps running; a
+// sale, the stock it lowers and the entries of its refund are one
+// savepoint, so a bad sale is skipped alone and a kill never keeps one
+// without the others.
+QCoro::Task<Result<int>> CloudHistoryApi::applySalesPage(const OrderedJson &sales, const CashEntries &entries)
 {
-    return m_database.inTransaction([&](sql::Database &db) -> Result<int> {
-        int count = 0;
-        for (const OrderedJson &sale : sales) {
-            sql::Transaction savepoint(db);
-            if (!savepoint.isActive())
-                return Error { savepoint.errorText() };
-            Result<int> applied = Error { QString() };
-            try {
-                applied = applySale(db, sale);
-                if (applied)
-                    entries.writeFor(db, sale);
-            } catch (const std::exception &failure) {
-                applied = Error { whatFailed(failure) };
-            }
-            if (applied) {
-                if (Result<void> kept = savepoint.commit(); !kept)
-                    applied = kept.error();
-            }
-            if (!applied) {
-                savepoint.rollback();
-                QIV_DEBUG("API") << "syncTransactions insert error: " + applied.errorMessage();
-                continue;
-            }
-            count += *applied;
-        }
-        return count;
-    });
+    return SlicedWriter::write(
+        m_database, qsizetype(sales.size()),
+        [this, &sales, &entries](sql::Database &db, qsizetype index) {
+            const OrderedJson &sale = sales[size_t(index)];
+            Result<int> applied = applySale(db, sale);
+            if (applied)
+                entries.writeFor(db, sale);
+            return applied;
+        },
+        [](qsizetype, const QString &error) { QIV_DEBUG("API") << "syncTransactions insert error: " + error; });
 }
 
 Result<int> CloudHistoryApi::applySale(sql::Database &db, const OrderedJson &sale)
@@ -703,10 +719,13 @@ QCoro::Task<int> CloudHistoryApi::syncCashRegisterEntriesFromServer()
 {
     const std::optional<OrderedJson> pulled
         = co_await fetchRecent(QStringLiteral("/cash-register"), historyDayAgo(kRecentDays), kCashPull, "entries");
-    co_return pulled ? writeCashEntries(inWritingOrder(*pulled)) : 0;
+    if (!pulled)
+        co_return 0;
+    const OrderedJson ordered = inWritingOrder(*pulled);
+    co_return co_await writeCashEntries(ordered);
 }
 
-int CloudHistoryApi::writeCashEntries(const OrderedJson &records)
+QCoro::Task<int> CloudHistoryApi::writeCashEntries(const OrderedJson &records)
 {
     return writeRecent(records, kCashPull, "entries", &writeCashEntry);
 }
@@ -715,7 +734,9 @@ QCoro::Task<int> CloudHistoryApi::pullRecent(
     QString path, const char *name, const char *listKey, const char *unit, RowWriter write)
 {
     const std::optional<OrderedJson> records = co_await fetchRecent(path, historyDayAgo(kRecentDays), name, listKey);
-    co_return records ? writeRecent(*records, name, unit, write) : 0;
+    if (!records)
+        co_return 0;
+    co_return co_await writeRecent(*records, name, unit, write);
 }
 
 QCoro::Task<std::optional<OrderedJson>> CloudHistoryApi::fetchRecent(
@@ -752,43 +773,31 @@ QCoro::Task<std::optional<OrderedJson>> CloudHistoryApi::fetchRecent(
     co_return std::move(records).value();
 }
 
-int CloudHistoryApi::writeRecent(const OrderedJson &records, const char *name, const char *unit, RowWriter write)
+QCoro::Task<int> CloudHistoryApi::writeRecent(
+    const OrderedJson &records, const char *name, const char *unit, RowWriter write)
 {
     if (records.empty())
-        return 0;
+        co_return 0;
     const QString operation = QString::fromLatin1(name);
-    const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
-        int count = 0;
-        for (const OrderedJson &record : records) {
-            sql::Transaction savepoint(db);
-            if (!savepoint.isActive())
-                return Error { savepoint.errorText() };
-            Result<void> done = Error { QStringLiteral("record is not an object") };
-            if (record.is_object()) {
-                try {
-                    done = write(db, record);
-                } catch (const std::exception &failure) {
-                    done = Error { whatFailed(failure) };
-                }
-            }
-            if (done)
-                done = savepoint.commit();
-            if (!done) {
-                savepoint.rollback();
-                QIV_DEBUG("API") << operation + " insert error: " + done.errorMessage();
-                continue;
-            }
-            ++count;
-        }
-        return count;
-    });
+    const SlicedWriter::Write writeRecord = [&records, write](sql::Database &db, qsizetype index) -> Result<int> {
+        const OrderedJson &record = records[size_t(index)];
+        if (!record.is_object())
+            return Error { QStringLiteral("record is not an object") };
+        if (Result<void> done = write(db, record); !done)
+            return done.error();
+        return 1;
+    };
+    const SlicedWriter::Skipped skipped
+        = [&operation](qsizetype, const QString &error) { QIV_DEBUG("API") << operation + " insert error: " + error; };
+    const Result<int> written
+        = co_await SlicedWriter::write(m_database, qsizetype(records.size()), writeRecord, skipped);
     if (!written) {
         QIV_DEBUG("API") << operation + " error: " + written.errorMessage();
-        return 0;
+        co_return 0;
     }
     QIV_DEBUG("API")
         << QStringLiteral("%1: %2 %3 pulled from server").arg(operation).arg(*written).arg(QLatin1String(unit));
-    return *written;
+    co_return *written;
 }
 
 QCoro::Task<bool> CloudHistoryApi::syncAttendance()
@@ -858,29 +867,29 @@ QCoro::Task<bool> CloudHistoryApi::syncAttendance()
         rows.append(std::move(row));
     }
 
-    const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
-        int count = 0;
-        for (const HistoryPullStore::AttendanceRow &row : std::as_const(rows)) {
-            sql::Transaction savepoint(db);
-            if (!savepoint.isActive())
-                return Error { savepoint.errorText() };
-            Result<void> done = keptUnlessUnsent(HistoryPullStore::replaceAttendance(db, row), "attendance", row.id);
-            if (done)
-                done = savepoint.commit();
-            if (!done) {
-                savepoint.rollback();
-                QIV_DEBUG("API") << "syncAttendance insert error for record " + row.serverId + ": "
-                        + done.errorMessage();
-                continue;
-            }
-            ++count;
+    const Result<int> written = co_await SlicedWriter::write(
+        m_database, rows.size(),
+        [&rows](sql::Database &db, qsizetype index) -> Result<int> {
+            const HistoryPullStore::AttendanceRow &row = rows.at(index);
+            if (Result<void> done
+                = keptUnlessUnsent(HistoryPullStore::replaceAttendance(db, row), "attendance", row.id);
+                !done)
+                return done.error();
+            return 1;
+        },
+        [&rows](qsizetype index, const QString &error) {
+            QIV_DEBUG("API") << "syncAttendance insert error for record " + rows.at(index).serverId + ": " + error;
+        });
+    // Only once every record is written: a row the cloud still lists is
+    // never removed for a slice not written yet.
+    if (written && outletId && !outletId->isEmpty() && !keptIds.isEmpty()) {
+        const Result<int> removed = m_database.inTransaction(
+            [&](sql::Database &db) { return HistoryPullStore::removeVanishedAttendance(db, *outletId, keptIds); });
+        if (!removed) {
+            QIV_DEBUG("API") << "syncAttendance error: " + removed.errorMessage();
+            co_return false;
         }
-        if (outletId && !outletId->isEmpty() && !keptIds.isEmpty()) {
-            if (Result<int> removed = HistoryPullStore::removeVanishedAttendance(db, *outletId, keptIds); !removed)
-                return removed.error();
-        }
-        return count;
-    });
+    }
     if (!written) {
         QIV_DEBUG("API") << "syncAttendance error: " + written.errorMessage();
         co_return false;

@@ -48,7 +48,7 @@ private:
 
     QCoro::Task<int> pullSales(QString dateFrom, std::optional<QString> dateTo);
     QCoro::Task<int> pullSalePages(QString dateFrom, std::optional<QString> dateTo, const CashEntries &entries);
-    Result<int> applySalesPage(const OrderedJson &sales, const CashEntries &entries);
+    QCoro::Task<Result<int>> applySalesPage(const OrderedJson &sales, const CashEntries &entries);
     Result<int> applySale(sql::Database &db, const OrderedJson &sale);
     using RowWriter = Result<void> (*)(sql::Database &db, const OrderedJson &record);
     QCoro::Task<int> pullRecent(QString path, const char *name, const char *listKey, const char *unit, RowWriter write);
@@ -56,10 +56,11 @@ private:
     // token or on a failed request (logged under `name`).
     QCoro::Task<std::optional<OrderedJson>> fetchRecent(
         QString path, QString dateFrom, const char *name, const char *listKey);
-    // Each record in its own savepoint, one transaction for all; the number
-    // written, 0 when the transaction failed.
-    int writeRecent(const OrderedJson &records, const char *name, const char *unit, RowWriter write);
-    int writeCashEntries(const OrderedJson &records);
+    // Each record in its own savepoint, a slice of them a transaction (see
+    // SlicedWriter); the number written, 0 when a slice failed. `records`
+    // must outlive the task.
+    QCoro::Task<int> writeRecent(const OrderedJson &records, const char *name, const char *unit, RowWriter write);
+    QCoro::Task<int> writeCashEntries(const OrderedJson &records);
 
     CloudClient &m_client;
     LocalDatabase &m_database;

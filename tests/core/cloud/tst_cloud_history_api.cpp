@@ -12,10 +12,12 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/query_rows.h"
+#include "support/statement_trace.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <QCoroTask>
@@ -227,6 +229,52 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(second)), 1);
         QCOMPARE(till.pagesAsked(), QStringList { "1" });
         QCOMPARE(till.rows("SELECT stock FROM products WHERE id = '15'"), QStringList { "9" });
+    }
+
+    // A page is written a slice at a time: the event loop turns between
+    // slices (the screen repaints, a tap is answered), and every turn finds
+    // whole sales, each with its stock taken.
+    void aPageIsWrittenWhileTheScreenRuns()
+    {
+        HistoryTill till;
+        till.exec("UPDATE products SET stock = 1000 WHERE id = '15'");
+        QList<QByteArray> sales;
+        for (int n = 0; n < 120; ++n)
+            sales << saleJson(QStringLiteral("s%1").arg(n), "completed", R"([{"product_id": 15, "quantity": 1}])");
+        till.answerPage(page(sales, 1));
+        QStringList turns;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            turns << till.rows("SELECT (SELECT count(*) FROM transactions) || '|' || "
+                               "(SELECT 1000 - stock FROM products WHERE id = '15')");
+        });
+        turn.start();
+        QCOMPARE(till.pullSales(), 120);
+        turn.stop();
+        turns.removeDuplicates();
+        bool partly = false;
+        for (const QString &seen : std::as_const(turns)) {
+            const QStringList counts = seen.split(QLatin1Char('|'));
+            QCOMPARE(counts.value(0), counts.value(1));
+            partly = partly || (counts.value(0).toInt() > 0 && counts.value(0).toInt() < 120);
+        }
+        QVERIFY2(partly, qPrintable(turns.join(QLatin1Char(' '))));
+    }
+
+    // Where two stored rows answer a pulled key (one by its id, one by its
+    // sync id), the row stored first is the sale: the lookup's indexes
+    // change how it is found, not which row it finds.
+    void aKeyTwoRowsAnswerFindsTheRowStoredFirst()
+    {
+        HistoryTill till;
+        till.exec("INSERT INTO transactions (id, orderId, items, status, createdAt, sync_id, sync_status) VALUES "
+                  "('k1', 'o-1', '[{\"productId\":\"15\"}]', 'unpaid', '2024-01-01', 'k1-old', 'synced'), "
+                  "('b', 'o-2', '[{\"productId\":\"15\"}]', 'unpaid', '2024-01-01', 'k1', 'synced')");
+        till.answerPage(page({ saleJson("k1", "completed") }, 1));
+        QCOMPARE(till.pullSales(), 1);
+        QCOMPARE(
+            till.rows("SELECT id, status FROM transactions ORDER BY id"), QStringList({ "b|unpaid", "k1|completed" }));
     }
 
     void datesMustBePlainDays_data()
@@ -807,6 +855,61 @@ private Q_SLOTS:
         for (const char *line :
             { "Pull skips shift s-1", "Pull skips cash entry c-1", "Pull skips attendance a-1", "Pull skips sale t-1" })
             QVERIFY2(log.contains(QString::fromLatin1(line)), line);
+    }
+
+    // A till keeps months of sales and drawer entries: every row the pulls
+    // look up by its key (a sale by sync id or id, a refund's sale by its
+    // number, an entry by sync id or id) must be found by a probe, never by
+    // a walk of the table, or each pulled row costs more every day.
+    void keyedLookupsOfThePullsAreProbes()
+    {
+        HistoryTill till;
+        till.fixture.preferences().setString(PreferenceKeys::SelectedOutletId, "12");
+        till.exec("INSERT INTO transactions (id, orderId, orderNumber, items, status, createdAt, sync_id, sync_status) "
+                  "VALUES ('own', 'o-own', 'A-1', '[{\"productId\":\"15\",\"quantity\":1}]', 'completed', "
+                  "'2026-03-05T09:00:00', 'own', 'synced'), "
+                  "('held', 'o-held', 'A-2', '[{\"productId\":\"15\",\"quantity\":1}]', 'unpaid', "
+                  "'2026-03-05T09:10:00', 'held', 'synced'), "
+                  "('paid', 'o-paid', 'A-3', '[{\"productId\":\"15\",\"quantity\":1}]', 'completed', "
+                  "'2026-03-05T09:20:00', 'paid', 'synced'), "
+                  "('empty', 'o-empty', 'A-4', '[]', 'completed', '2026-03-05T09:30:00', 'empty', 'synced'), "
+                  "('b-1', 'o-b1', 'R-B-001', '[]', 'partial_refund', '2026-03-05T10:00:00', 'b-1', 'synced');"
+                  "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sync_id, sync_status) "
+                  "VALUES ('CASH-1', 'in', 25000, 'Modal', '2026-03-05T08:00:00', 'CASH-1', 'synced');"
+                  "INSERT INTO shifts (id, cashierName, startTime, endTime, status, sync_status) VALUES "
+                  "('srv_42', 'Sari', '2026-03-05T08:00', '', 'open', 'synced');"
+                  "INSERT INTO attendance (id, userId, userName, type, timestamp, outletId, sync_status) VALUES "
+                  "('srv_1', 'u', 'Sari', 'in', '2026-03-05T07:55', '12', 'synced')");
+        const QByteArray tea = R"([{"product_id": 15, "quantity": 1}])";
+        till.answerPage(page({ saleJson("own", "completed", tea), saleJson("held", "completed", tea),
+                                 saleJson("empty", "completed", tea), saleJson("new", "completed", tea),
+                                 QByteArray(R"({"sync_id": "paid", "order_number": "R-A-3", "status": "refunded"})") },
+            1));
+        till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(200, R"({"data": [
+            {"id": 57, "sync_id": "CASH-1", "type": "in", "amount": 25000},
+            {"id": 1, "type": "refund", "amount": 17500, "created_at": "2026-03-05T11:00:00",
+             "notes": "REFUND PARSIAL: R-B-001 | Alasan: Salah | Disetujui: Ani | Bayar: Tunai"},
+            {"id": 2, "type": "refund", "amount": 5000, "sale_id": "paid"}]})"));
+        till.fixture.cloud().setAnswer("GET", "/shifts", Answer::json(200, R"({"shifts": [{"id": 42}]})"));
+        till.fixture.cloud().setAnswer("GET", "/attendance", Answer::json(200, R"({"attendance": [{"id": 1}]})"));
+
+        QStringList statements;
+        {
+            StatementTrace trace(till.db());
+            QCOMPARE(till.pullSales(), 4);
+            QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 3);
+            QCOMPARE(QCoro::waitFor(till.fixture.api().syncShiftsFromServer()), 1);
+            QVERIFY(QCoro::waitFor(till.fixture.api().syncAttendance()));
+            statements = trace.statements();
+        }
+        // The lookups ran: the refund entries found their sales.
+        QCOMPARE(till.rows("SELECT id, sale_id FROM cash_register_entries ORDER BY id"),
+            QStringList({ "CASH-1|<null>", "srv_1|b-1", "srv_2|paid" }));
+        // Removing the attendance the cloud no longer lists compares every
+        // cloud row of the outlet with the list kept: a sweep by nature.
+        statements.removeIf([](const QString &statement) { return statement.startsWith("DELETE FROM attendance"); });
+        const QStringList walks = keyedLookupsThatWalk(till.db(), statements);
+        QVERIFY2(walks.isEmpty(), qPrintable(walks.join(QLatin1Char('\n'))));
     }
 
     void deliveryServicesAreReplacedWhole_data()

@@ -6,6 +6,7 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/reply_watch.h"
+#include "support/statement_trace.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
 #include "utils/clock.h"
@@ -312,6 +313,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.engine->isPushing());
         QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
         QCOMPARE(rig.column("products", "p1", "sync_status"), QStringLiteral("failed"));
+    }
+
+    // The push reads, rereads and marks each row by its key: a probe each,
+    // however many uploaded rows the till keeps.
+    void keyedLookupsOfThePushAreProbes()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO shifts (id, cashierName, startTime, endTime) VALUES ('s1', 'Sari', "
+                                "'2026-03-01T08:00:00.000', '2026-03-01T09:00:00.000');"
+                                "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sync_id) "
+                                "VALUES ('c1', 'in', 5000, '', '2026-03-01T08:30:00.000', 'c1');"
+                                "INSERT INTO attendance (id, userId, userName, type, timestamp) VALUES "
+                                "('a1', 'u', 'Sari', 'in', '2026-03-01T07:55:00.000')")
+                    .isOk());
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(201, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/attendance", Answer::json(201, "{}"));
+        QStringList statements;
+        {
+            StatementTrace trace(rig.db());
+            QCoro::waitFor(rig.engine->triggerPushNow());
+            statements = trace.statements();
+        }
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+        QCOMPARE(rig.column("cash_register_entries", "c1", "sync_status"), QStringLiteral("synced"));
+        const QStringList walks = keyedLookupsThatWalk(rig.db(), statements);
+        QVERIFY2(walks.isEmpty(), qPrintable(walks.join(QLatin1Char('\n'))));
     }
 
     void periodicCyclesStopWhenTheBucketIsEmpty()

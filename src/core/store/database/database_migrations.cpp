@@ -806,6 +806,21 @@ Result<void> step87(Database &db, const DatabaseMigrations::DeviceId &thisDevice
     return {};
 }
 
+// The pulls and pushes find a row by its key: a sale or a drawer entry by
+// its sync id or id (a till keys its own rows by their sync id, and the
+// cloud sends them back under it), a refunded sale by the refund's number
+// its entries name, and the refund entries already given to a sale by that
+// sale. A till keeps months of both; without these each lookup reads every
+// row, once per pulled sale or entry.
+Result<void> step88(Database &db)
+{
+    createIndex(db, "idx_transactions_sync_id", "transactions", "sync_id");
+    createIndex(db, "idx_transactions_order_number", "transactions", "orderNumber");
+    createIndex(db, "idx_cash_entries_sync_id", "cash_register_entries", "sync_id");
+    createIndex(db, "idx_cash_entries_sale", "cash_register_entries", "sale_id");
+    return {};
+}
+
 using StepFunction = Result<void> (*)(Database &);
 using TillStepFunction = Result<void> (*)(Database &, const DatabaseMigrations::DeviceId &);
 
@@ -905,6 +920,7 @@ constexpr NumberedStep kSteps[] = {
     { 85, step85 },
     { 86, step86 },
     { 87, nullptr, step87 },
+    { 88, step88 },
 };
 
 // Steps are numbered as they are planned; a number may stay free for a while,

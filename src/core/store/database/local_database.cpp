@@ -228,7 +228,7 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
     }
 
     static_assert(kSchemaVersion == DatabaseMigrations::kCurrentVersion);
-    if (auto stamped = db.execScript("PRAGMA user_version = 87"); !stamped)
+    if (auto stamped = db.execScript("PRAGMA user_version = 88"); !stamped)
         return stamped;
     return transaction.commit();
 }

@@ -21,7 +21,7 @@
 class LocalDatabase
 {
 public:
-    static constexpr int kSchemaVersion = 87;
+    static constexpr int kSchemaVersion = 88;
 
     explicit LocalDatabase(const QString &filePath);
     // `thisDevice` answers this till's device id when an upgrade needs it:

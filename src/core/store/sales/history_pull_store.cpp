@@ -29,9 +29,11 @@ Result<bool> writeUnlessUnsent(sql::Database &db, const char *unsentSql, const Q
 
 Result<std::optional<HistoryPullStore::LocalSale>> HistoryPullStore::findSale(sql::Database &db, const QString &key)
 {
-    sql::Statement query = db.prepare(
-        "SELECT id, items, status, coalesce(sync_status, '') FROM transactions WHERE sync_id = ? OR id = ? LIMIT 1");
-    query.bindAll(key, key);
+    // Each side of the OR probes its own index; of two rows that answer,
+    // the one stored first wins, as it always did.
+    sql::Statement query = db.prepare("SELECT id, items, status, coalesce(sync_status, '') FROM transactions "
+                                      "WHERE sync_id = ?1 OR id = ?1 ORDER BY rowid LIMIT 1");
+    query.bindAll(key);
     const sql::Step step = query.step();
     if (step == sql::Step::Error)
         return Error { query.errorText() };
@@ -142,7 +144,7 @@ Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEnt
 {
     Result<std::optional<LocalCashEntry>> own = localCashEntry(db,
         "SELECT id, coalesce(sync_status, '') FROM cash_register_entries WHERE sync_id = ?1 OR id = ?1 "
-        "ORDER BY id = ?1 DESC LIMIT 1",
+        "ORDER BY id = ?1 DESC, rowid LIMIT 1",
         entry.id);
     if (!own)
         return own.error();

@@ -5,58 +5,10 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/scratch_store.h"
+#include "support/statement_trace.h"
 #include "support/test_registry.h"
 
 #include <QTest>
-
-#include <sqlite3.h>
-
-namespace {
-
-// The statements a read runs on the connection, as SQLite expands them.
-class StatementTrace
-{
-public:
-    explicit StatementTrace(sql::Database &db) : m_db(db)
-    {
-        sqlite3_trace_v2(
-            m_db.handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void *context, void *statement, void *) {
-                static_cast<QStringList *>(context)->append(
-                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
-                return 0;
-            },
-            &m_statements);
-    }
-    ~StatementTrace() { sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr); }
-    StatementTrace(const StatementTrace &) = delete;
-    StatementTrace &operator=(const StatementTrace &) = delete;
-
-    QStringList ofSales() const
-    {
-        QStringList reads;
-        for (const QString &statement : m_statements) {
-            if (statement.contains(QLatin1String("FROM transactions")))
-                reads << statement;
-        }
-        return reads;
-    }
-
-private:
-    sql::Database &m_db;
-    QStringList m_statements;
-};
-
-QString planOf(sql::Database &db, const QString &statement)
-{
-    sql::Statement plan = db.prepare(("EXPLAIN QUERY PLAN " + statement).toUtf8());
-    QStringList steps;
-    while (plan.step() == sql::Step::Row)
-        steps << plan.text(plan.columnIndex(u"detail"));
-    return steps.join(QLatin1String(" | "));
-}
-
-} // namespace
 
 // A till never analyses its file, so the planner has no statistics: a read of
 // a period must then still be planned on a time index, or it visits every
@@ -105,11 +57,11 @@ private Q_SLOTS:
                     [](const Transaction &) {},
                     { { QStringLiteral("completed"), QStringLiteral("voided") }, false, true }));
             }
-            reads = trace.ofSales();
+            reads = trace.readingFrom(QStringLiteral("transactions"));
         }
         QVERIFY(!reads.isEmpty());
         for (const QString &statement : reads) {
-            const QString plan = planOf(db, statement);
+            const QString plan = queryPlan(db, statement);
             QVERIFY2(
                 plan.contains(QLatin1String("USING INDEX")) || plan.contains(QLatin1String("USING COVERING INDEX")),
                 qPrintable(plan));

@@ -168,7 +168,7 @@ private:
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
-    void newFileHasTheFullSchemaAtVersion87()
+    void newFileHasTheFullSchemaAtVersion88()
     {
         // The folder does not exist yet: opening creates it.
         const QString path = m_dir.filePath(QStringLiteral("missing/nested/qiv_pos.db"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("87"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("88"));
         QCOMPARE(scalar(*db, "PRAGMA foreign_keys"), QStringLiteral("1"));
         compareWithExpectedSchema(*db);
         QCOMPARE(local.database(), db);
@@ -214,6 +214,7 @@ private Q_SLOTS:
         QTest::newRow("version 82: why a print job failed") << "v82_print_queue.sql" << true;
         QTest::newRow("version 85: the rest lines of stored sales") << "v85_rest_lines.sql" << true;
         QTest::newRow("version 86: old refunds get their sale, own entries the till") << "v86_old_entries.sql" << true;
+        QTest::newRow("version 87: sales and entries found by their keys") << "v87_keyed_lookups.sql" << true;
         QTest::newRow("current version: nothing runs") << "v81.sql" << true;
     }
 
@@ -242,7 +243,7 @@ private Q_SLOTS:
         LocalDatabase local(path, [] { return QStringLiteral("till-here"); });
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("87"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("88"));
 
         static const QRegularExpression expectLine(
             QStringLiteral("^-- expect: (.*) => (.*)$"), QRegularExpression::MultilineOption);
@@ -314,7 +315,7 @@ private Q_SLOTS:
                                "jumlahCetak INTEGER DEFAULT 1);"
                                "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
                     .isOk());
-            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("87"));
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("88"));
         }
         LocalDatabase local(path);
         sql::Database *db = local.database();
@@ -326,8 +327,9 @@ private Q_SLOTS:
         QCOMPARE(
             scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_print_queue_due'"), QStringLiteral("1"));
         QCOMPARE(scalar(*db,
-                     "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
-                     "AND name LIKE 'idx_transactions_%'"),
+                     "SELECT count(*) FROM sqlite_master WHERE name IN ('idx_transactions_created', "
+                     "'idx_transactions_status_created', 'idx_transactions_paid_or_created', "
+                     "'idx_transactions_cashier_paid_or_created')"),
             QStringLiteral("4"));
         QCOMPARE(scalar(*db,
                      "SELECT count(*) FROM sqlite_master WHERE name IN ('idx_shifts_start', "
@@ -596,7 +598,7 @@ private Q_SLOTS:
 
         db = local.database();
         QVERIFY(db);
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("87"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("88"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM transactions"), QStringLiteral("0"));
         QCOMPARE(rows(*db, "SELECT namaOutlet, footer FROM outlet_settings"),
             QStringLiteral(",Terima kasih atas kunjungan Anda!"));
