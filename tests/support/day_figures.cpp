@@ -25,24 +25,6 @@
 
 namespace {
 
-// QCoro::waitFor needs a default-constructible result; Result<T> is none.
-template <typename T> T dayAwait(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-    return std::move(*out);
-}
-
-QVariantMap dayReport(QCoro::Task<LocalReportService::Outcome> task)
-{
-    LocalReportService::Outcome outcome = dayAwait(std::move(task));
-    if (!outcome) {
-        qWarning() << outcome.errorMessage();
-        return {};
-    }
-    return *outcome;
-}
-
 // "name qty" lines sorted by name, so equal quantities compare alike.
 QString dayByName(QStringList lines)
 {
@@ -59,26 +41,11 @@ public:
 
     QHash<QString, QString> figures;
 
-    QString money(double value) const
-    {
-        return m_money == DayFigures::Money::Shown ? QString::number(value, 'f', 0) : QString::number(value, 'g', 15);
-    }
+    QString money(double value) const { return DayFigures::money(value, m_money); }
     QString money(const QVariant &value) const { return money(value.toDouble()); }
-
-    // "a b c | d e f" of the given keys of a result list.
     QString rows(const QVariantMap &result, const QString &listKey, const QStringList &keys) const
     {
-        QStringList lines;
-        for (const QVariant &item : result.value(listKey).toList()) {
-            const QVariantMap row = item.toMap();
-            QStringList cells;
-            for (const QString &key : keys) {
-                const QVariant value = row.value(key);
-                cells << (value.typeId() == QMetaType::Double ? money(value) : value.toString());
-            }
-            lines << cells.join(QLatin1Char(' '));
-        }
-        return lines.join(QStringLiteral(" | "));
+        return DayFigures::rows(result, listKey, keys, m_money);
     }
 
     QString labelled(const QList<std::pair<QString, double>> &amounts) const
@@ -93,25 +60,27 @@ public:
     {
         LocalReportService reports(m_rig.database().filePath());
         const QDate day = m_day.day;
-        const QVariantMap summary = dayReport(reports.summary(day, day));
+        const QVariantMap summary = DayFigures::report(reports.summary(day, day));
         const QVariantMap kpi = summary.value("kpi").toMap();
         for (const char *key :
             { "revenue", "transactions", "avg_per_tx", "total_cash", "total_non_cash", "void_count", "refund_count" })
             figures.insert(QStringLiteral("summary ") + key, money(kpi.value(key)));
         figures.insert("summary payments", rows(summary, "payments", { "method_name", "total" }));
         figures.insert("summary top products", rows(summary, "top_products", { "product_name", "qty", "revenue" }));
-        figures.insert("daily", rows(dayReport(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
-        figures.insert("per cashier",
-            rows(dayReport(reports.perCashier(day, day)), "items",
-                { "cashier_name", "tx_count", "total_revenue", "avg_tx" }));
         figures.insert(
-            "order type", rows(dayReport(reports.orderType(day, day)), "items", { "order_type", "count", "total" }));
-        const QVariantMap payments = dayReport(reports.payments(day, day));
+            "daily", rows(DayFigures::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
+        figures.insert("per cashier",
+            rows(DayFigures::report(reports.perCashier(day, day)), "items",
+                { "cashier_name", "tx_count", "total_revenue", "avg_tx" }));
+        figures.insert("order type",
+            rows(DayFigures::report(reports.orderType(day, day)), "items", { "order_type", "count", "total" }));
+        const QVariantMap payments = DayFigures::report(reports.payments(day, day));
         figures.insert("payments", rows(payments, "payments", { "method_name", "count", "total" }));
         figures.insert("payments total", money(payments.value("total")));
         figures.insert("products",
-            rows(dayReport(reports.products(day, day)), "products", { "product_name", "total_qty", "total_revenue" }));
-        const QVariantMap voids = dayReport(reports.voidRefund(day, day));
+            rows(DayFigures::report(reports.products(day, day)), "products",
+                { "product_name", "total_qty", "total_revenue" }));
+        const QVariantMap voids = DayFigures::report(reports.voidRefund(day, day));
         figures.insert("void refund rows", rows(voids, "items", { "order_number", "status", "grand_total" }));
         figures.insert("void refund totals",
             QStringList { voids.value("void_count").toString(), money(voids.value("void_total")),
@@ -120,7 +89,7 @@ public:
 
         // The "Kas Kasir" rows by what their type column reads, beside the header's sums.
         const ReportConfigs configs(reports);
-        const QVariantMap cash = dayReport(reports.cashRegister(day, day));
+        const QVariantMap cash = DayFigures::report(reports.cashRegister(day, day));
         QMap<QString, double> byType;
         for (const QVariant &entry : cash.value("entries").toList()) {
             const QVariantMap row = entry.toMap();
@@ -137,7 +106,7 @@ public:
         till.deviceId = ShiftFixture::kDevice;
         till.shiftStart = m_day.shiftStart;
         till.openingCash = ShiftFixture::kOpeningCash;
-        const Result<DeviceSalesReport::Daily> device = dayAwait(reports.deviceDaily(day, till));
+        const Result<DeviceSalesReport::Daily> device = DayFigures::await(reports.deviceDaily(day, till));
         QVERIFY2(device, qPrintable(device.errorMessage()));
         figures.insert("device revenue", money(device->totalRevenue));
         figures.insert("device cash sales", money(device->cashSales));
@@ -173,7 +142,7 @@ public:
 
     void readShift()
     {
-        const Result<ClosingFigures> closing = dayAwait(m_rig.closing().loadFigures());
+        const Result<ClosingFigures> closing = DayFigures::await(m_rig.closing().loadFigures());
         QVERIFY2(closing, qPrintable(closing.errorMessage()));
         const double expected = closing->expectedCash(ShiftFixture::kOpeningCash);
         figures.insert("closing cash sales", money(closing->sales.cash));
@@ -205,9 +174,9 @@ public:
         with.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };
         CashDrawer drawer(std::move(with));
         const QString from = drawer.periodStart();
-        const Result<DrawerFigures> summary = dayAwait(drawer.loadSummary(from));
+        const Result<DrawerFigures> summary = DayFigures::await(drawer.loadSummary(from));
         QVERIFY2(summary, qPrintable(summary.errorMessage()));
-        const Result<QList<CashEntry>> entries = dayAwait(drawer.loadEntries(from));
+        const Result<QList<CashEntry>> entries = DayFigures::await(drawer.loadEntries(from));
         QVERIFY2(entries, qPrintable(entries.errorMessage()));
         const double estimate
             = DrawerRules::estimate(ShiftFixture::kOpeningCash, summary->split.cash, DrawerRules::movements(*entries));
@@ -285,6 +254,37 @@ private:
 } // namespace
 
 namespace DayFigures {
+
+QVariantMap report(QCoro::Task<LocalReportService::Outcome> task)
+{
+    LocalReportService::Outcome outcome = await(std::move(task));
+    if (!outcome) {
+        qWarning() << outcome.errorMessage();
+        return {};
+    }
+    return *outcome;
+}
+
+QString money(double value, Money money)
+{
+    return money == Money::Shown ? QString::number(value, 'f', 0) : QString::number(value, 'g', 15);
+}
+
+QString rows(const QVariantMap &result, const QString &listKey, const QStringList &keys, Money money)
+{
+    QStringList lines;
+    for (const QVariant &item : result.value(listKey).toList()) {
+        const QVariantMap row = item.toMap();
+        QStringList cells;
+        for (const QString &key : keys) {
+            const QVariant value = row.value(key);
+            cells << (value.typeId() == QMetaType::Double ? DayFigures::money(value.toDouble(), money)
+                                                          : value.toString());
+        }
+        lines << cells.join(QLatin1Char(' '));
+    }
+    return lines.join(QStringLiteral(" | "));
+}
 
 QHash<QString, QString> read(ShiftClosingRig &rig, const Day &day, Money money)
 {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "services/reports/local_report_service.h"
+
+#include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
 
 class ShiftClosingRig;
 
@@ -27,5 +34,19 @@ struct Day
 enum class Money { Shown, Kept };
 
 QHash<QString, QString> read(ShiftClosingRig &rig, const Day &day, Money money);
+
+// The pieces a test of figures reads with.
+// QCoro::waitFor needs a default-constructible result; Result<T> is none.
+template <typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
+    return std::move(*out);
+}
+// A local report's result; empty, with a warning, when it failed.
+QVariantMap report(QCoro::Task<LocalReportService::Outcome> task);
+QString money(double value, Money money = Money::Shown);
+// "a b c | d e f" of the given keys of a result list.
+QString rows(const QVariantMap &result, const QString &listKey, const QStringList &keys, Money money = Money::Shown);
 
 } // namespace DayFigures
