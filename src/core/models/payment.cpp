@@ -6,6 +6,7 @@ Payment::Payment(QString method, double amount, std::optional<QString> reference
     : method(std::move(method)), amount(amount), reference(std::move(reference))
 {
     this->methodLabel = methodLabel ? *methodLabel : labelFor(this->method);
+    labelFromMethod = !methodLabel;
 }
 
 QString Payment::labelFor(const QString &method)

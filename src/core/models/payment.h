@@ -26,6 +26,10 @@ public:
     // payments stored before they were kept.
     std::optional<double> appliedAmount;
     std::optional<double> changeAmount;
+    // The label was made from the method (none was stored, or only a raw
+    // key), so the outlet's own name for the method may stand in for it
+    // (PaymentMethodNames). Not part of the payment's value.
+    bool labelFromMethod = false;
 
     // The label people see for a method key: the known keys by name, then the
     // kind before the first "_" (so every "qris_<id>" reads "QRIS").

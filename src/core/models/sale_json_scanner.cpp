@@ -672,6 +672,11 @@ bool plainTenders(std::string_view utf8, std::vector<SaleJsonScanner::Tender> &t
                     if (value.kind == PlainJsonReader::Kind::Number)
                         tender.applied = value.number;
                     break;
+                case kPlainChange:
+                    tender.change.reset();
+                    if (value.kind == PlainJsonReader::Kind::Number)
+                        tender.change = value.number;
+                    break;
                 default:
                     break;
                 }
@@ -849,6 +854,8 @@ bool SaleJsonScanner::tenders(std::string_view utf8, std::vector<Tender> &tender
         tender.amount = scanned.paid();
         if (scanned.applied.isNumber())
             tender.applied = scanned.applied.asDouble();
+        if (scanned.change.isNumber())
+            tender.change = scanned.change.asDouble();
         return true;
     });
 }

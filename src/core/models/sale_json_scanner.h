@@ -123,12 +123,13 @@ public:
         IsoTime::ManyReader *times = nullptr);
     static std::optional<QList<Payment>> payments(std::string_view utf8, TextMemo *memo = nullptr);
 
-    // What one payment settles with (PaidSale::settle): its amount and the
-    // amount it applied, when it kept one.
+    // What one payment settles with (PaidSale::shareOf): its amount, and the
+    // amount it applied and the change it gave, when it kept them.
     struct Tender
     {
         double amount = 0;
         std::optional<double> applied;
+        std::optional<double> change;
     };
     // The payments as payments() reads them, without their texts, into
     // `tenders` (cleared first): a report that only adds up what each sale

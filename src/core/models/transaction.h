@@ -79,6 +79,11 @@ public:
     int pointsTakenBack = 0;
     // Likewise the points it gave back of what this row redeemed.
     int redeemedPointsReturned = 0;
+    // A part of a bill paid in parts stores the whole bill's grand total:
+    // what the row carrying the rest of its bill carries of it, when that
+    // row is stored here (filled with refundedAmount), so a part that kept
+    // only its tender settles no more than its own share.
+    std::optional<double> billRest;
     // The stored texts of createdAt and paidAt, kept only when they carry
     // microseconds that QDateTime cannot hold, so that writing the sale again
     // keeps them (IsoTime::keepMicroseconds).

@@ -1,5 +1,6 @@
 #include "orders/drawer_cash_check.h"
 
+#include "models/drawer_cash.h"
 #include "store/sales/drawer_cash_store.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
@@ -68,12 +69,14 @@ Result<double> DrawerCashCheck::estimate(LocalDatabase &database, const Input &i
     const Result<QList<DrawerCashStore::Entry>> entries = store.cashEntries(fromText, toText);
     if (!entries)
         return entries.error();
-    double total = input.initialCash;
+    double cashIn = 0;
+    double cashOut = 0;
     for (const DrawerCashStore::Entry &entry : entries.value())
-        total += entry.type == QLatin1String("in") ? entry.amount : -entry.amount;
+        (entry.type == QLatin1String("in") ? cashIn : cashOut) += entry.amount;
+    double cashSales = 0;
     for (const DrawerCashStore::Sale &sale : sales.value())
-        total += cashOfSale(sale.grandTotal, sale.payments);
-    return total;
+        cashSales += cashOfSale(sale.grandTotal, sale.payments);
+    return DrawerCash::expected(input.initialCash, cashSales, cashIn, cashOut);
 }
 
 Result<std::optional<DrawerCashCheck::Warning>> DrawerCashCheck::check(LocalDatabase &database, const Input &input)

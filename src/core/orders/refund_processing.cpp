@@ -123,15 +123,26 @@ Result<RefundProcessing::Bill> RefundProcessing::billFrom(const QList<Transactio
     Bill bill { rows.first(), rows };
     if (rows.size() < 2)
         return bill;
+    // Each part settles its own share of the bill, its rest being the next row.
+    for (qsizetype i = 0; i + 1 < bill.rows.size(); ++i)
+        bill.rows[i].billRest = SaleTakings::restCarried(bill.rows.at(i + 1).items, bill.rows.at(i).id);
     // What the bill's rows settled is what the customer paid: a rest rounded
     // up in cash took more than the goods row's grand total says, and a full
-    // refund gives all of it back.
+    // refund gives all of it back. Each payment keeps what it settled of its
+    // own row, so the bill's cash is what its rows' cash payments took.
     double settled = 0;
-    for (const Transaction &row : rows)
+    bill.sale.payments.clear();
+    for (const Transaction &row : std::as_const(bill.rows)) {
         settled += SaleTakings::settled(row);
+        PaidSale::eachShare(
+            row.payments, SaleTakings::settleBase(row), PaidSale::tenderOf, [&](qsizetype i, double share) {
+                Payment paid = row.payments.at(i);
+                paid.appliedAmount = share;
+                bill.sale.payments.append(paid);
+            });
+    }
     bill.sale.grandTotal = settled;
     for (qsizetype i = 1; i < rows.size(); ++i) {
-        bill.sale.payments.append(rows.at(i).payments);
         bill.sale.pointsEarned += rows.at(i).pointsEarned;
         bill.sale.pointsRedeemed += rows.at(i).pointsRedeemed;
     }

@@ -1,6 +1,7 @@
 #include "printing/print_formatter.h"
 
 #include "models/customer_name_rules.h"
+#include "models/drawer_cash.h"
 #include "models/order.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
@@ -697,7 +698,7 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
     };
     const double nonCash = in.debit + in.credit + in.transfer + in.qris + in.other;
     // Whole rupiah, as the closing holds a count against it.
-    const double expectedCash = std::round(in.openingCash + in.cashSales + in.cashIn - in.cashOut);
+    const double expectedCash = DrawerCash::expected(in.openingCash, in.cashSales, in.cashIn, in.cashOut);
 
     doc.raw(startReceipt(generator));
     doc.raw(EscPosGenerator::feed(1));

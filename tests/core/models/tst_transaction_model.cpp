@@ -1,4 +1,5 @@
 #include "models/payment.h"
+#include "models/payment_method_names.h"
 #include "models/transaction.h"
 #include "models/transaction_json.h"
 #include "support/log_capture.h"
@@ -54,6 +55,40 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, label);
         QCOMPARE(Payment(method, 1000).methodLabel, label);
+    }
+
+    // A payment as the history pull keeps it, read with the outlet's names.
+    void namedLabel_data()
+    {
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("cash by its key") << R"({"method":"cash","methodLabel":"cash"})"
+                                         << "Tunai";
+        QTest::newRow("key with a text id") << R"({"method":"qris_pm-qris","methodLabel":"qris_pm-qris"})"
+                                            << "QRIS BCA";
+        QTest::newRow("raw key") << R"({"method":"edc_5","methodLabel":"edc_5"})"
+                                 << "EDC BRI";
+        QTest::newRow("no label") << R"({"method":"edc_5"})"
+                                  << "EDC BRI";
+        QTest::newRow("an id the outlet has not") << R"({"method":"qris_3","methodLabel":"qris_3"})"
+                                                  << "QRIS";
+        QTest::newRow("a name stands") << R"({"method":"qris_pm-qris","methodLabel":"QRIS Lama"})"
+                                       << "QRIS Lama";
+        QTest::newRow("a blank label") << R"({"method":"edc_5","methodLabel":" "})"
+                                       << "EDC BRI";
+        QTest::newRow("a key the outlet has no name for") << R"({"method":"edc_kartu","methodLabel":"edc_kartu"})"
+                                                          << "edc_kartu";
+    }
+    void namedLabel()
+    {
+        QFETCH(QString, payment);
+        const QList<Payment> read = TransactionJson::decodePayments(QLatin1Char('[') + payment + QLatin1Char(']'), "t");
+        QCOMPARE(read.size(), 1);
+        Payment named = read.first();
+        const PaymentMethodNames names({ { QStringLiteral("pm-qris"), QStringLiteral("QRIS BCA") },
+            { QStringLiteral("5"), QStringLiteral("EDC BRI") } });
+        names.name(named);
+        QTEST(named.methodLabel, "label");
     }
 
     void givenLabelIsKept()

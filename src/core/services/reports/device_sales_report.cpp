@@ -175,6 +175,7 @@ DeviceSalesReport::SaleReader::Kept DeviceSalesReport::SaleReader::read(const De
     // A sale whose refunds gave nothing back keeps what it took: its
     // payments' amounts and its lines' four fields say it all.
     const SaleTakings::Refunded *refund = refundOf(row.id);
+    m_sale.billRest = refund ? refund->billRest : std::nullopt;
     const bool untouched = !refund || (refund->amount == 0 && refund->items.isEmpty());
     bool tendersRead = false;
     m_linesRead = false;
@@ -220,7 +221,7 @@ DeviceSalesReport::SaleReader::Kept DeviceSalesReport::SaleReader::read(const De
     if (!tendersRead)
         kept.amount = SaleTakings::kept(m_sale);
     else if (kept.keptMoney)
-        kept.amount = std::max(0.0, SaleTakings::settled(m_tenders, m_sale.grandTotal, m_sale.status));
+        kept.amount = std::max(0.0, SaleTakings::settled(m_tenders, m_sale.grandTotal, m_sale.status, m_sale.billRest));
     return kept;
 }
 
@@ -262,6 +263,7 @@ void DeviceSalesReport::DayTally::add(const DeviceReportStore::SaleRow &row)
         if (row.payments)
             split.payments = QByteArray(row.payments->data(), qsizetype(row.payments->size()));
         split.refunded = !sale.keptMoney;
+        split.billRest = m_reader.billRest();
         PaymentSplit::closing(split, m_drawer);
     }
     if (!sale.keptMoney)

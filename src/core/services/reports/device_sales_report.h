@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/drawer_cash.h"
 #include "models/sale_json_scanner.h"
 #include "models/transaction.h"
 #include "services/reports/device_sale_lines.h"
@@ -87,8 +88,8 @@ public:
         // By quantity, largest first, at most 10.
         QList<ProductRow> topProducts;
 
-        // What this till's drawer should hold.
-        double expectedCash() const { return openingCash + cashSales + cashIn - cashOut; }
+        // What this till's drawer should hold, in whole rupiah as the closing states it.
+        double expectedCash() const { return DrawerCash::expected(openingCash, cashSales, cashIn, cashOut); }
     };
 
     struct Monthly
@@ -157,6 +158,8 @@ public:
         // times its unit price; the line carrying the rest of a bill is no
         // product; a line without a name counts as "Unknown".
         void addGoods(ProductTally &tally) const;
+        // The rest of the bill of the sale last read, when it is a part whose rest is stored.
+        std::optional<double> billRest() const { return m_sale.billRest; }
 
     private:
         struct IdHash

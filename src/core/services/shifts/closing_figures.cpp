@@ -94,7 +94,8 @@ OrderedJson lineExtras(const OrderedJson &line)
     return OrderedJson::array();
 }
 
-ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries)
+ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries,
+    const PaymentMethodNames &names)
 {
     ClosingFigures figures;
     figures.totalTransactions = int(sales.size());
@@ -113,14 +114,13 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         const bool isRefund = PaidSale::isRefunded(row.status);
         if (!isRefund && !PaidSale::keepsMoney(row.status))
             continue;
-        const double grandTotal = row.grandTotal.value_or(0);
         if (!rest && !isRefund)
             ++figures.completedCount;
         figures.totalTax += row.tax.value_or(0);
         figures.totalServiceCharge += row.serviceCharge.value_or(0);
         figures.totalRounding += row.roundingAmount.value_or(0);
         figures.totalDiscount += row.discount.value_or(0);
-        PaymentSplit::closing({ grandTotal, row.paymentMethodType, row.payments, isRefund }, figures.sales);
+        PaymentSplit::closing(PaymentSplit::saleOf(row, isRefund, &names), figures.sales);
         // Every unit sold in the shift, refunded later or not; what went
         // back is listed from the refunds themselves.
         tallyItems(row.items.value_or(QByteArray("[]")), false, !isRefund, figures, sold);

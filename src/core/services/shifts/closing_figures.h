@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/drawer_cash.h"
 #include "services/shifts/payment_split.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/sales_figures_store.h"
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QString>
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -65,10 +65,11 @@ struct ClosingFigures
     // sales.cash: "Tunai" on the report, "Tunai (Bersih)" on the screen and
     // in the shift detail, the shift row's totalCash.
     double netDrawerCash() const { return sales.cash + cashIn - cashOut; }
-    // In whole rupiah, halves away from zero, as it is shown: no drawer holds
-    // a fraction of a rupiah, and a count of the amount shown is even (an
-    // older refund may have left a fraction in its cash entry).
-    double expectedCash(double openingCash) const { return std::round(openingCash + netDrawerCash()); }
+    // In whole rupiah (DrawerCash), as every surface states it.
+    double expectedCash(double openingCash) const
+    {
+        return DrawerCash::expected(openingCash, sales.cash, cashIn, cashOut);
+    }
     // Counted minus expected; 0 while nothing was counted.
     double cashDifference(double openingCash, const std::optional<double> &counted) const
     {
@@ -86,7 +87,9 @@ namespace ClosingFiguresRules {
 // drawer's "refund" records count there and never as cash. Products are
 // keyed by name alone; quantities and prices are truncated to whole numbers
 // (1.5 @ 12,500.75 counts 1 × 12,500).
-ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries);
+// Payment labels read with the outlet's `names` for its methods.
+ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries,
+    const PaymentMethodNames &names = PaymentMethodNames());
 
 // Where the shift's figures start: the shift's start, else today's local
 // midnight, as the ISO-8601 text the rows are stored in.

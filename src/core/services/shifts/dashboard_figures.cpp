@@ -105,6 +105,8 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
     PaymentSplit::Sale sale;
     sale.grandTotal = row.grandTotal.value_or(0);
     sale.payments = row.payments;
+    sale.billRest = row.billRest;
+    sale.names = &names;
     const double settled = SaleTakings::settled(kept);
     if (settled > 0 && row.refundedAmount > 0) {
         PaymentSplit::Shares paid;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/payment_method_names.h"
 #include "models/transaction.h"
 #include "services/shifts/dashboard_sale_reader.h"
 #include "store/sales/sales_figures_store.h"
@@ -97,6 +98,8 @@ public:
     double nonCash = 0;
     QMap<QString, double> hourly;
     QList<std::pair<QString, double>> labels;
+    // The outlet's names of its methods, for labels that name nothing.
+    PaymentMethodNames names;
 
 private:
     struct ProductSum

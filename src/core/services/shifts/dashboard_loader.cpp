@@ -78,6 +78,13 @@ Result<DashboardFigures> DashboardLoader::read(sql::Database &connection, const 
     figures.recentTransactions = std::move(recent).value();
 
     SalesFiguresStore store(connection);
+    Result<PaymentMethodNames> names = store.paymentMethodNames();
+    if (!names)
+        return names.error();
+    for (Transaction &sale : figures.recentTransactions) {
+        for (Payment &payment : sale.payments)
+            names->name(payment);
+    }
     auto week = store.paidBetweenRows(
         bounds.weekStart, bounds.weekEnd, SaleTakings::paidStatuses(), SalesFiguresStore::Lines::Skip);
     if (!week)
@@ -90,6 +97,7 @@ Result<DashboardFigures> DashboardLoader::read(sql::Database &connection, const 
     if (!today)
         return today.error();
     DashboardFiguresRules::TodayTally tally;
+    tally.names = std::move(names).value();
     for (const SalesFiguresStore::DayRow &row : *today) {
         if (!tally.add(row))
             return Error { QStringLiteral("grandTotal bukan angka") };

@@ -39,6 +39,7 @@ const Transaction &DashboardSaleReader::read(const SalesFiguresStore::DayRow &ro
     m_sale.refundedAmount = row.refundedAmount;
     m_sale.refundedCash = row.refundedCash;
     m_sale.refundedItems = row.refundedItems;
+    m_sale.billRest = row.billRest;
     m_sale.payments.clear();
     if (row.payments) {
         const std::string_view bytes(row.payments->constData(), size_t(row.payments->size()));

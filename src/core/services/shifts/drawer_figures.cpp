@@ -1,5 +1,6 @@
 #include "services/shifts/drawer_figures.h"
 
+#include "models/drawer_cash.h"
 #include "services/shifts/bill_rest.h"
 #include "store/sales/paid_sale.h"
 #include "utils/currency_formatter.h"
@@ -15,8 +16,7 @@ DrawerFigures summarize(const QList<SalesFiguresStore::Row> &rows)
         // The part of a bill holds the whole bill's total while its payments
         // settled only what it took: the sale adds what the split counted.
         const double before = figures.split.cash + figures.split.nonCash();
-        PaymentSplit::drawer(
-            { row.grandTotal.value_or(0), row.paymentMethodType, row.payments, refunded }, figures.split);
+        PaymentSplit::drawer(PaymentSplit::saleOf(row, refunded), figures.split);
         figures.sales += figures.split.cash + figures.split.nonCash() - before;
         figures.discount += row.discount.value_or(0);
         figures.tax += row.tax.value_or(0);
@@ -80,7 +80,7 @@ double refundedTotal(const QList<CashEntry> &entries)
 
 double estimate(double openingCash, double cashSales, const CashMovements &movements)
 {
-    return openingCash + cashSales + movements.in - movements.out;
+    return DrawerCash::expected(openingCash, cashSales, movements.in, movements.out);
 }
 
 LowCash lowCash(double estimate, double minimum)

@@ -63,7 +63,8 @@ struct CashMovements
 CashMovements movements(const QList<CashEntry> &entries);
 // What the refunds gave back, cash or not: their "refund" records.
 double refundedTotal(const QList<CashEntry> &entries);
-// Opening cash + cash sales + cash in - cash out.
+// Opening cash + cash sales + cash in - cash out, in whole rupiah as the
+// closing states it (DrawerCash).
 double estimate(double openingCash, double cashSales, const CashMovements &movements);
 
 enum class LowCash { None, Low, Empty };

@@ -4,6 +4,7 @@
 #include "utils/json_util.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,7 @@ bool readEntry(JsonByteScanner &scan, PaymentList::Entry &entry)
     Field label;
     Field amount;
     Field applied;
+    Field change;
     if (!scan.eat('}')) {
         do {
             std::string_view key;
@@ -56,17 +58,22 @@ bool readEntry(JsonByteScanner &scan, PaymentList::Entry &entry)
                 amount = read;
             else if (key == "applied_amount")
                 applied = read;
+            else if (key == "change_amount")
+                change = read;
         } while (scan.eat(','));
         if (!scan.eat('}'))
             return false;
     }
     takeTextField(method, entry.method, entry.methodBad);
     takeTextField(label, entry.label, entry.labelBad);
-    if (applied.kind == Kind::Number) {
-        double value = 0;
-        if (!JsonByteScanner::toDouble(applied.text, value))
+    for (const auto &[field, value] :
+        { std::pair { &applied, &entry.applied }, std::pair { &change, &entry.change } }) {
+        if (field->kind != Kind::Number)
+            continue;
+        double number = 0;
+        if (!JsonByteScanner::toDouble(field->text, number))
             return false;
-        entry.applied = value;
+        *value = number;
     }
     if (amount.kind == Kind::Number) {
         double value = 0;
@@ -132,9 +139,12 @@ List fullRead(const QByteArray &paymentsJson)
             entry.object = true;
             readTextField(element, "method", entry.method, entry.methodBad);
             readTextField(element, "methodLabel", entry.label, entry.labelBad);
-            const auto applied = element.find("applied_amount");
-            if (applied != element.end() && applied->is_number())
-                entry.applied = applied->get<double>();
+            for (const auto &[key, value] :
+                { std::pair { "applied_amount", &entry.applied }, std::pair { "change_amount", &entry.change } }) {
+                const auto found = element.find(key);
+                if (found != element.end() && found->is_number())
+                    *value = found->get<double>();
+            }
             const auto amount = element.find("amount");
             if (amount != element.end() && !amount->is_null()) {
                 if (amount->is_number())

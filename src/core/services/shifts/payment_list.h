@@ -26,9 +26,10 @@ struct Entry
     bool methodBad = false;
     std::optional<double> amount;
     bool amountBad = false;
-    // What the payment settled, when the sale kept it; a value of another
-    // type is ignored.
+    // What the payment settled and the change it gave, when the sale kept
+    // them; a value of another type is ignored.
     std::optional<double> applied;
+    std::optional<double> change;
     std::optional<QString> label;
     bool labelBad = false;
 

@@ -4,6 +4,7 @@
 #include "store/sales/paid_sale.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -39,9 +40,60 @@ void addToClass(PaymentSplit::Shares &into, const QString &text, double amount)
         into.other += amount;
 }
 
-double settledShare(const SplitEntry &entry, double &remaining)
+PaidSale::Tender splitTender(const SplitEntry &entry)
 {
-    return PaidSale::settle(entry.applied, entry.amount.value_or(0), remaining);
+    return PaidSale::Tender { entry.amount.value_or(0), entry.applied, entry.change };
+}
+
+// What each payment before the first one `stops` settled (PaidSale) of the
+// sale, and what they settle against: every variant settles by the one
+// rule, and handles a payment it cannot read its own way.
+struct SplitShares
+{
+    QList<double> shares;
+    double base = 0;
+};
+
+template <typename Stop> SplitShares splitShares(const PaymentSplit::Sale &sale, const SplitList &list, Stop stops)
+{
+    const auto count = std::find_if(list.entries.cbegin(), list.entries.cend(), stops) - list.entries.cbegin();
+    const std::span<const SplitEntry> read(list.entries.constData(), size_t(count));
+    const bool applied
+        = std::all_of(read.begin(), read.end(), [](const SplitEntry &e) { return e.applied.has_value(); });
+    SplitShares out;
+    out.base = PaidSale::settleBase(sale.grandTotal, sale.billRest, applied);
+    out.shares.resize(qsizetype(read.size()));
+    PaidSale::eachShare(read, out.base, splitTender, [&out](qsizetype i, double share) { out.shares[i] = share; });
+    return out;
+}
+
+// A stored label as read with the outlet's names for its methods.
+QString splitLabel(const PaymentSplit::Sale &sale, const SplitEntry &entry, const QString &label)
+{
+    const QString method = entry.method.value_or(QStringLiteral("cash"));
+    return sale.names ? sale.names->labelOf(method, label) : PaymentMethodNames().labelOf(method, label);
+}
+
+// The closing's and shift detail's rule: a payment with a label adds its
+// share under it, trimmed; no label, or none left, adds to none.
+void addToTrimmedLabel(
+    PaymentSplit::Shares &into, const PaymentSplit::Sale &sale, const SplitEntry &entry, double share)
+{
+    if (!entry.label)
+        return;
+    const QString label = splitLabel(sale, entry, *entry.label).trimmed();
+    if (!label.isEmpty())
+        into.addToLabel(label, share);
+}
+
+bool splitReadsAll(const SplitEntry &)
+{
+    return false;
+}
+
+bool splitUnreadable(const SplitEntry &entry)
+{
+    return !entry.readable();
 }
 
 bool isCashWord(const QString &method)
@@ -52,6 +104,14 @@ bool isCashWord(const QString &method)
 } // namespace
 
 namespace PaymentSplit {
+
+Sale saleOf(const SalesFiguresStore::Row &row, bool refunded, const PaymentMethodNames *names)
+{
+    Sale sale { row.grandTotal.value_or(0), row.paymentMethodType, row.payments, refunded };
+    sale.billRest = row.billRest;
+    sale.names = names;
+    return sale;
+}
 
 double Shares::label(const QString &name) const
 {
@@ -81,20 +141,21 @@ void closing(const Sale &sale, Shares &into)
         return;
     }
     const QString override = sale.paymentMethodType.value_or(QString()).toLower();
-    double remaining = sale.grandTotal;
-    for (const SplitEntry &entry : list.entries) {
+    const SplitShares split = splitShares(sale, list, splitReadsAll);
+    double remaining = split.base;
+    for (qsizetype i = 0; i < list.entries.size(); ++i) {
         if (remaining <= 0)
             break;
-        const double share = settledShare(entry, remaining);
+        const SplitEntry &entry = list.entries.at(i);
+        const double share = split.shares.at(i);
+        remaining -= share;
         const QString method = entry.method.value_or(QStringLiteral("cash")).toLower();
         if (isCashWord(method)) {
             into.cash += share;
             continue;
         }
         addToClass(into, override.isEmpty() ? method : override, share);
-        const QString label = entry.label.value_or(QString()).trimmed();
-        if (!label.isEmpty())
-            into.addToLabel(label, share);
+        addToTrimmedLabel(into, sale, entry, share);
     }
 }
 
@@ -108,16 +169,19 @@ void drawer(const Sale &sale, Shares &into)
         return;
     }
     const QString override = sale.paymentMethodType.value_or(QString());
-    double remaining = sale.grandTotal;
-    for (const SplitEntry &entry : list.entries) {
+    const SplitShares split = splitShares(sale, list, splitUnreadable);
+    double remaining = split.base;
+    for (qsizetype i = 0; i < list.entries.size(); ++i) {
         if (remaining <= 0)
             break;
+        const SplitEntry &entry = list.entries.at(i);
         if (!entry.readable()) {
             into.cash += remaining;
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("cash"));
-        const double share = settledShare(entry, remaining);
+        const double share = split.shares.at(i);
+        remaining -= share;
         if (isCashWord(method))
             into.cash += share;
         else
@@ -128,33 +192,32 @@ void drawer(const Sale &sale, Shares &into)
 void shiftDetail(const Sale &sale, Shares &into)
 {
     const SplitList list = readSplitList(sale.payments);
-    double remaining = sale.grandTotal;
-    // Only what the readable payments before it left uncounted.
-    const auto unreadable = [&] {
-        if (!sale.refunded)
-            into.cash += remaining;
-    };
     if (!list.decoded) {
-        unreadable();
+        if (!sale.refunded)
+            into.cash += sale.grandTotal;
         return;
     }
+    const SplitShares split = splitShares(sale, list, splitUnreadable);
+    double remaining = split.base;
     const QString override = sale.paymentMethodType.value_or(QString());
-    for (const SplitEntry &entry : list.entries) {
+    for (qsizetype i = 0; i < list.entries.size(); ++i) {
         if (remaining <= 0)
             break;
+        const SplitEntry &entry = list.entries.at(i);
         if (!entry.readable()) {
-            unreadable();
+            // Only what the readable payments before it left uncounted.
+            if (!sale.refunded)
+                into.cash += remaining;
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("cash")).toLower();
-        const double share = settledShare(entry, remaining);
+        const double share = split.shares.at(i);
+        remaining -= share;
         if (isCashWord(method)) {
             into.cash += share;
         } else {
             addToClass(into, override.isEmpty() ? method : override, share);
-            const QString label = entry.label.value_or(QString()).trimmed();
-            if (!label.isEmpty())
-                into.addToLabel(label, share);
+            addToTrimmedLabel(into, sale, entry, share);
         }
     }
 }
@@ -193,16 +256,20 @@ void dashboard(const Sale &sale, Shares &into)
         into.cash += keptCash(sale.grandTotal);
         return;
     }
-    double remaining = sale.grandTotal;
-    for (const SplitEntry &entry : list.entries) {
+    const SplitShares split
+        = splitShares(sale, list, [](const SplitEntry &entry) { return !entry.readable() || entry.labelBad; });
+    double remaining = split.base;
+    for (qsizetype i = 0; i < list.entries.size(); ++i) {
+        const SplitEntry &entry = list.entries.at(i);
         if (!entry.readable() || entry.labelBad) {
             into.cash += keptCash(std::max(remaining, 0.0));
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("tunai")).toLower();
-        const QString label = entry.label.value_or(method.toUpper());
+        const QString label = entry.label ? splitLabel(sale, entry, *entry.label) : method.toUpper();
         const bool cash = isCashWord(method);
-        const double settled = settledShare(entry, remaining);
+        const double settled = split.shares.at(i);
+        remaining -= settled;
         const double paid = cash ? keptCash(settled) : SaleTakings::keptOf(settled, sale.otherPaid, sale.given.other);
         if (cash)
             into.cash += paid;

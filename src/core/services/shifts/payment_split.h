@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/payment_method_names.h"
 #include "store/sales/sale_takings.h"
+#include "store/sales/sales_figures_store.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +35,17 @@ struct Sale
     SaleTakings::GivenByGroup given;
     double cashPaid = 0;
     double otherPaid = 0;
+    // A part of a bill: what the row carrying its rest carries
+    // (SaleTakings::billRestsSince), when that row is stored.
+    std::optional<double> billRest;
+    // The outlet's names of its methods, for a label that names nothing
+    // ("qris_3"); none reads such a label by its method alone.
+    const PaymentMethodNames *names = nullptr;
 };
+
+// A shift figure's stored row as a sale to split; `refunded` as its reader
+// tells, `names` as the read gave them.
+Sale saleOf(const SalesFiguresStore::Row &row, bool refunded, const PaymentMethodNames *names = nullptr);
 
 // Sums a variant adds to; several sales add to one instance.
 struct Shares
@@ -54,15 +66,18 @@ struct Shares
     void addToLabel(const QString &name, double amount);
 };
 
-// Every variant counts what a payment settled (PaidSale::settle): its kept
-// applied amount, else its amount capped at what remains of the total.
+// Every variant counts what a payment settled (PaidSale::eachShare): its
+// kept applied amount, else its tender less its change, capped at what
+// remains of the total (of a part's own share once its bill's rest is
+// known); a payment of no amount settles what the others left.
 //
 // Shift closing. Each payment counts what it settled (change given on a cash
-// tender never counts); "cash"/"tunai" in any case is cash;
-// the class text is the lower-cased paymentMethodType, else the payment's
-// method; a trimmed label takes the non-cash share. An empty or unreadable
-// list (including an element of the wrong shape) counts the whole total as
-// cash, so no money of a damaged row drops out of the drawer.
+// tender never counts); "cash"/"tunai" in any case is cash; the class text
+// is the lower-cased paymentMethodType, else the payment's method; a trimmed
+// label (a key read by the outlet's name for it) takes the non-cash share.
+// An empty or unreadable list (including an element of the wrong shape)
+// counts the whole total as cash, so no money of a damaged row drops out of
+// the drawer.
 //   80,000 paid 50,000 cash + 50,000 "qris_3" -> cash 50,000, qris 30,000.
 void closing(const Sale &sale, Shares &into);
 
@@ -89,8 +104,9 @@ QString historyListClass(
     const std::optional<QString> &paymentMethodType, const std::optional<QString> &firstPaymentMethod);
 
 // Dashboard: cash or non-cash only (non-cash in `other`), every payment
-// labelled (its methodLabel, else its method in capitals) even when it adds
-// 0. A payment is cut to what remains but never skipped. No payments value:
+// labelled (its methodLabel, a key read by the outlet's name for it, else
+// its method in capitals) even when it adds 0. A payment is cut to what
+// remains but never skipped. No payments value:
 // the whole total is cash under "Tunai"; "[]": nothing at all; an unreadable
 // list or element adds what is still unsettled to cash without a label and
 // ends the sale (what came before it stays). What the sale's refund gave

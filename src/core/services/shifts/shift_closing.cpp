@@ -64,7 +64,12 @@ QCoro::Task<Result<ClosingFigures>> ShiftClosing::loadFigures()
         QIV_DEBUG("CloseShift") << "loadData error: " + entries.errorMessage();
         co_return entries.error();
     }
-    co_return ClosingFiguresRules::compute(*sales, *entries);
+    Result<PaymentMethodNames> names = m_with.sales->paymentMethodNames();
+    if (!names) {
+        QIV_DEBUG("CloseShift") << "loadData error: " + names.errorMessage();
+        co_return names.error();
+    }
+    co_return ClosingFiguresRules::compute(*sales, *entries, *names);
 }
 
 QCoro::Task<Result<void>> ShiftClosing::close(ClosingFigures figures, PrintOptions print, std::optional<double> counted)

@@ -46,7 +46,10 @@ Result<ClosingReportInput> ShiftHistory::reprintInput(
     const Result<QList<CashEntryStore::Entry>> entries = m_with.cashEntries->ofCashier(cashier, shift.startTime, to);
     if (!entries)
         return entries.error();
-    return ShiftHistoryRules::reprintInput(shift, *rows, *entries, options, now);
+    const Result<PaymentMethodNames> names = m_with.sales->paymentMethodNames();
+    if (!names)
+        return names.error();
+    return ShiftHistoryRules::reprintInput(shift, *rows, *entries, options, now, *names);
 }
 
 QCoro::Task<bool> ShiftHistory::print(ClosingReportInput input)

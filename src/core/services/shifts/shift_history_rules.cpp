@@ -132,10 +132,9 @@ Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashE
         const bool refunded = PaidSale::isRefunded(row.status);
         if (!refunded && !PaidSale::keepsMoney(row.status))
             continue;
-        const double total = row.grandTotal.value_or(0);
         if (!refunded && !BillRest::isRestRow(row.items))
             ++result.completed;
-        PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
+        PaymentSplit::shiftDetail(PaymentSplit::saleOf(row, refunded), split);
     }
     result.cash = split.cash;
     result.debit = split.debit;
@@ -152,7 +151,8 @@ QString upperBound(const ShiftRecord &shift, const QDateTime &now)
 }
 
 ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFiguresStore::Row> &rows,
-    const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now)
+    const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now,
+    const PaymentMethodNames &names)
 {
     ClosingReportInput in;
     PaymentSplit::Shares split;
@@ -166,11 +166,10 @@ ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFigur
         const bool refunded = PaidSale::isRefunded(row.status);
         if (!refunded && !PaidSale::keepsMoney(row.status))
             continue;
-        const double total = row.grandTotal.value_or(0);
         in.tax += row.tax.value_or(0);
         in.service += row.serviceCharge.value_or(0);
         in.rounding += row.roundingAmount.value_or(0);
-        PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
+        PaymentSplit::shiftDetail(PaymentSplit::saleOf(row, refunded, &names), split);
         // Every unit the shift sold; the refunds list what went back.
         if (options.products)
             tallyReprintItems(row.items.value_or(QByteArray("[]")), false, sold);

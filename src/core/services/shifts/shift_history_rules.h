@@ -66,7 +66,9 @@ struct ReprintOptions
 // are those under the shift's cashier name, a refund's among them (they are
 // recorded under the cashier running the till, the approver in the notes);
 // the refunds' "refund" entries give the refund total and refunded units.
+// Payment labels read with the outlet's `names` for its methods.
 ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFiguresStore::Row> &rows,
-    const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now);
+    const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now,
+    const PaymentMethodNames &names = PaymentMethodNames());
 
 } // namespace ShiftHistoryRules

@@ -1,6 +1,7 @@
 #include "services/transactions/history_loads.h"
 
 #include "services/transactions/history_filters.h"
+#include "store/catalogue/payment_method_store.h"
 #include "store/sales/sale_takings.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
@@ -28,6 +29,7 @@ struct HistoryWorkerMemory
 {
     TransactionDao::ReadCache cache;
     QHash<QString, SaleTakings::Refunded> refunds;
+    PaymentMethodNames names;
     std::optional<HistoryLoads::Window> last;
 };
 
@@ -37,7 +39,8 @@ bool sameRefunds(const QHash<QString, SaleTakings::Refunded> &a, const QHash<QSt
         return false;
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
         const auto other = b.constFind(it.key());
-        if (other == b.cend() || other->amount != it->amount || other->items != it->items)
+        if (other == b.cend() || other->amount != it->amount || other->items != it->items
+            || other->billRest != it->billRest)
             return false;
     }
     return true;
@@ -72,16 +75,28 @@ QFuture<HistoryWorkerOutcome> readWindow(
             out.error = refunds.error();
             return out;
         }
-        if (memory->cache.lastReadUnchanged() && memory->last && sameRefunds(*refunds, memory->refunds)) {
+        // A pulled payment labelled by its key reads as the outlet names the method.
+        Result<PaymentMethodNames> names = PaymentMethodStore::namesOn(db);
+        if (!names) {
+            memory->last.reset();
+            out.error = names.error();
+            return out;
+        }
+        if (memory->cache.lastReadUnchanged() && memory->last && sameRefunds(*refunds, memory->refunds)
+            && *names == memory->names) {
             // Shared, not copied: the window handed over last time.
             out.window = *memory->last;
             out.window->unchanged = true;
             return out;
         }
         QList<Transaction> sales = std::move(read).value();
-        for (Transaction &sale : sales)
+        for (Transaction &sale : sales) {
             SaleTakings::applyRefunds(sale, *refunds);
+            for (Payment &payment : sale.payments)
+                names->name(payment);
+        }
         memory->refunds = std::move(refunds).value();
+        memory->names = std::move(names).value();
         out.window = HistoryLoads::Window::of(std::move(sales));
         memory->last = *out.window;
         return out;

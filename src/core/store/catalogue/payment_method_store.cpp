@@ -4,6 +4,23 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
+namespace {
+
+// Hands each row to `take`; a failed step ends the read with its error.
+template <typename Take> Result<void> eachMethodRow(sql::Statement &rows, Take take)
+{
+    for (;;) {
+        const sql::Step step = rows.step();
+        if (step == sql::Step::Error)
+            return Error { rows.errorText() };
+        if (step == sql::Step::Done)
+            return {};
+        take(rows);
+    }
+}
+
+} // namespace
+
 PaymentMethodStore::PaymentMethodStore(LocalDatabase &database) : m_database(database)
 { }
 
@@ -17,14 +34,25 @@ Result<QList<PaymentMethodStore::Method>> PaymentMethodStore::activeNonCash() co
     if (!rows.isValid())
         return Error { rows.errorText() };
     QList<Method> methods;
-    for (;;) {
-        const sql::Step step = rows.step();
-        if (step == sql::Step::Error)
-            return Error { rows.errorText() };
-        if (step == sql::Step::Done)
-            break;
-        methods.append({ rows.optText(0).value_or(QString()), rows.optText(1).value_or(QString()),
-            rows.optText(2).value_or(QString()) });
-    }
+    const Result<void> read = eachMethodRow(rows, [&methods](const sql::Statement &row) {
+        methods.append({ row.optText(0).value_or(QString()), row.optText(1).value_or(QString()),
+            row.optText(2).value_or(QString()) });
+    });
+    if (!read)
+        return read.error();
     return methods;
+}
+
+Result<PaymentMethodNames> PaymentMethodStore::namesOn(sql::Database &db)
+{
+    sql::Statement rows = db.prepare("SELECT id, name FROM payment_methods WHERE id IS NOT NULL ORDER BY rowid");
+    QHash<QString, QString> names;
+    const Result<void> read = eachMethodRow(rows, [&names](const sql::Statement &row) {
+        const QString id = row.text(0);
+        if (!names.contains(id))
+            names.insert(id, row.optText(1).value_or(QString()));
+    });
+    if (!read)
+        return read.error();
+    return PaymentMethodNames(std::move(names));
 }

@@ -2,6 +2,7 @@
 
 #include "models/sale_json_scanner.h"
 #include "models/transaction_json.h"
+#include "store/catalogue/payment_method_store.h"
 #include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -99,6 +100,9 @@ Result<void> ReportStore::eachSalePaidBetween(
     const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from));
     if (!refunds)
         return refunds.error();
+    const Result<PaymentMethodNames> names = PaymentMethodStore::namesOn(m_db);
+    if (!names)
+        return names.error();
     sql::Statement statement = m_db.prepare(
         QByteArray("SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, grandTotal, "
                    "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount")
@@ -142,6 +146,8 @@ Result<void> ReportStore::eachSalePaidBetween(
                 payments = SaleJsonScanner::payments(statement.textView(kSalePayments), &memo);
             tx.payments = payments ? std::move(*payments)
                                    : TransactionJson::decodePayments(reportTextAt(statement, kSalePayments), tx.id);
+            for (Payment &payment : tx.payments)
+                names->name(payment);
         }
         tx.grandTotal = statement.real(kSaleGrandTotal);
         tx.discount = statement.real(kSaleDiscount);

@@ -41,40 +41,54 @@ bool isHeld(const std::optional<QString> &status)
     return statusIs(status, { QLatin1StringView("unpaid"), QLatin1StringView("hold") });
 }
 
-double settle(const std::optional<double> &applied, double amount, double &remaining)
+Tender tenderOf(const Payment &payment)
 {
-    const double share = std::clamp(applied.value_or(amount), 0.0, std::max(remaining, 0.0));
-    remaining -= share;
-    return share;
+    return Tender { payment.amount, payment.appliedAmount, payment.changeAmount };
 }
 
-QList<double> settledShares(const QList<Payment> &payments, double grandTotal)
+bool carriesNoAmount(const Tender &tender)
 {
-    QList<double> shares;
-    shares.reserve(payments.size());
-    double remaining = grandTotal;
-    for (const Payment &payment : payments)
-        shares.append(settle(payment.appliedAmount, payment.amount, remaining));
+    return !tender.applied && tender.amount == 0;
+}
+
+double shareOf(const Tender &tender, double remaining)
+{
+    // A tender whose change is known settled what it did not give back.
+    const double offered = tender.applied ? *tender.applied
+        : tender.change                   ? tender.amount - *tender.change
+                                          : tender.amount;
+    return std::clamp(offered, 0.0, std::max(remaining, 0.0));
+}
+
+QList<double> settledShares(const QList<Payment> &payments, double total)
+{
+    QList<double> shares(payments.size(), 0.0);
+    eachShare(payments, total, tenderOf, [&shares](qsizetype i, double share) { shares[i] = share; });
     return shares;
 }
 
-double settledTotal(const QList<Payment> &payments, double grandTotal)
+double settledTotal(const QList<Payment> &payments, double total)
 {
-    double total = 0;
-    for (const double share : settledShares(payments, grandTotal))
-        total += share;
-    return total;
+    double sum = 0;
+    eachShare(payments, total, tenderOf, [&sum](qsizetype, double share) { sum += share; });
+    return sum;
 }
 
-double cashSettled(const QList<Payment> &payments, double grandTotal)
+double cashSettled(const QList<Payment> &payments, double total)
 {
-    const QList<double> shares = settledShares(payments, grandTotal);
     double cash = 0;
-    for (qsizetype i = 0; i < payments.size(); ++i) {
+    eachShare(payments, total, tenderOf, [&](qsizetype i, double share) {
         if (payments.at(i).method == QLatin1String("cash"))
-            cash += shares.at(i);
-    }
+            cash += share;
+    });
     return cash;
+}
+
+double settleBase(double grandTotal, const std::optional<double> &billRest, bool allApplied)
+{
+    if (allApplied || !billRest)
+        return grandTotal;
+    return std::max(0.0, grandTotal - std::max(*billRest, 0.0));
 }
 
 double refundCashShare(double refundTotal, double cashPaid, double paidTotal)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/payment.h"
+#include "models/sale_json_scanner.h"
 
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // One definition of the money a stored sale kept, for every figure that
@@ -17,12 +19,21 @@
 // "refunded" row gave all of it back and counts only where refunds are
 // counted. "unpaid"/"hold" and "voided" rows never count.
 //
-// What a payment settled is its stored applied amount; a payment stored
-// before that amount was kept settled its amount capped at what remains of
-// the grand total, so the change on a cash tender never counts:
+// What a payment settled is its stored applied amount; a payment without
+// one (stored before that amount was kept, or uploaded by a till that sends
+// only the tender) settled its amount less the change it gave when that is
+// known, else its amount, capped at what remains of the grand total, so the
+// change on a cash tender never counts:
 //   total 20,000, cash tendered 50,000, no applied amount -> 20,000.
 //   total 80,000, 50,000 cash + 50,000 QRIS -> 50,000 and 30,000.
+// A payment without any amount (a till that sent its method alone) settled
+// what the payments with amounts left of the total; of several such, the
+// first did, as the history list names the sale by its first payment:
+//   EDC of 25,500 with no amount -> 25,500 EDC.
+//   45,500 paid 20,000 cash + an EDC payment of no amount -> 20,000, 25,500.
 namespace PaidSale {
+
+using Tender = SaleJsonScanner::Tender;
 
 // For a WHERE clause: `status IN ` + kKeptStatuses (or `+status IN ...`
 // to keep the planner on a time index).
@@ -37,17 +48,56 @@ bool isRefunded(const std::optional<QString> &status);
 // "unpaid" or "hold": an order not paid yet.
 bool isHeld(const std::optional<QString> &status);
 
-// One payment's settled share against what `remaining` of the grand total
-// is still unsettled; takes the share from `remaining`. Never below 0 and
-// never above what remained.
-double settle(const std::optional<double> &applied, double amount, double &remaining);
+Tender tenderOf(const Payment &payment);
+// Neither an applied amount nor an amount (0) to settle with.
+bool carriesNoAmount(const Tender &tender);
+// One payment's share against what `remaining` of the total is unsettled,
+// before what a payment of no amount takes: never below 0, never above
+// what remained.
+double shareOf(const Tender &tender, double remaining);
 
-// Each payment's settled share, in stored order; together at most the
-// grand total.
-QList<double> settledShares(const QList<Payment> &payments, double grandTotal);
-double settledTotal(const QList<Payment> &payments, double grandTotal);
+// The rule itself, for every reader of a list of payments, however it holds
+// them: `take(index, share)` gets each payment's settled share of `total`,
+// in stored order; together at most the total. `total` is the grand total,
+// or what settleBase() leaves of it for a part of a bill. `readTender`
+// reads one element.
+template <typename List, typename ReadTender, typename Take>
+void eachShare(const List &payments, double total, ReadTender readTender, Take take)
+{
+    double remaining = total;
+    qsizetype unpriced = -1;
+    qsizetype index = 0;
+    for (const auto &payment : payments) {
+        const Tender tender = readTender(payment);
+        if (unpriced < 0 && carriesNoAmount(tender))
+            unpriced = index;
+        remaining -= shareOf(tender, remaining);
+        ++index;
+    }
+    const double left = unpriced >= 0 ? std::max(remaining, 0.0) : 0.0;
+    remaining = total;
+    index = 0;
+    for (const auto &payment : payments) {
+        const double share = shareOf(readTender(payment), remaining);
+        remaining -= share;
+        take(index, index == unpriced ? share + left : share);
+        ++index;
+    }
+}
+
+QList<double> settledShares(const QList<Payment> &payments, double total);
+double settledTotal(const QList<Payment> &payments, double total);
 // What the payments with the method "cash" settled.
-double cashSettled(const QList<Payment> &payments, double grandTotal);
+double cashSettled(const QList<Payment> &payments, double total);
+
+// What the payments of a row settle against. A part of a bill paid in parts
+// stores the whole bill's grand total; once the row carrying its rest is
+// known (`billRest`, what that row carries of it), a part whose payments
+// kept no applied amount settles at most the bill less its rest, so a cash
+// tender never counts the rest's money twice:
+//   35,000 bill, its rest 15,000: a part tendered 50,000 settles 20,000.
+// Payments that kept what they applied settle against the grand total.
+double settleBase(double grandTotal, const std::optional<double> &billRest, bool allApplied);
 
 // What a refund gives back in cash, out of the drawer, when the sale took
 // `cashPaid` of `paidTotal` in cash: the refund's share of the cash in whole

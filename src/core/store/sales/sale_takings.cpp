@@ -46,18 +46,32 @@ struct BillRow
     // What its payments with the method "cash" settled, and the rest.
     double cash = 0;
     double other() const { return std::max(0.0, settled - cash); }
+    // The row as the takings rules read it, and its lines (only a row that
+    // may carry the rest of the bill's first row reads them).
+    Transaction sale { QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {} };
+
+    void settle()
+    {
+        settled = SaleTakings::settled(sale);
+        cash = std::min(PaidSale::cashSettled(sale.payments, SaleTakings::settleBase(sale)), settled);
+    }
 };
 
 // What one stored row settled, read as every reader of takings reads it.
-BillRow takingsRowOf(const sql::Statement &read)
+BillRow takingsRowOf(const sql::Statement &read, bool withLines)
 {
-    const double grandTotal = read.optReal(1).value_or(0);
-    Transaction row(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, grandTotal,
-        TransactionJson::decodePayments(read.optText(2), read.text(0)));
-    row.status = read.optText(3).value_or(QStringLiteral("completed"));
-    BillRow bill { read.text(0), row.grandTotal, SaleTakings::settled(row), int(read.optInt64(4).value_or(0)),
-        int(read.optInt64(5).value_or(0)) };
-    bill.cash = std::min(PaidSale::cashSettled(row.payments, row.grandTotal), bill.settled);
+    BillRow bill;
+    bill.id = read.text(0);
+    bill.grandTotal = read.optReal(1).value_or(0);
+    bill.pointsEarned = int(read.optInt64(4).value_or(0));
+    bill.pointsRedeemed = int(read.optInt64(5).value_or(0));
+    bill.sale.id = bill.id;
+    bill.sale.grandTotal = bill.grandTotal;
+    bill.sale.payments = TransactionJson::decodePayments(read.optText(2), bill.id);
+    bill.sale.status = read.optText(3).value_or(QStringLiteral("completed"));
+    if (withLines)
+        bill.sale.items = TransactionJson::decodeItems(read.optText(6), bill.id);
+    bill.settle();
     return bill;
 }
 
@@ -102,9 +116,9 @@ Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
         return Error { first.errorText() };
     if (found == sql::Step::Done)
         return rows;
-    rows.append(takingsRowOf(first));
+    rows.append(takingsRowOf(first, false));
     sql::Statement later
-        = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status, t.pointsEarned, t.pointsRedeemed "
+        = db.prepare("SELECT t.id, t.grandTotal, t.payments, t.status, t.pointsEarned, t.pointsRedeemed, t.items "
                      "FROM transaction_rest_lines "
                      "AS rest CROSS JOIN transactions AS t ON t.id = rest.transactionId "
                      "WHERE rest.restOfId = ? ORDER BY t.createdAt, t.id LIMIT 1");
@@ -116,9 +130,12 @@ Result<QList<BillRow>> takingsBillRows(sql::Database &db, const QString &saleId)
             return Error { later.errorText() };
         if (step == sql::Step::Done)
             break;
-        const BillRow row = takingsRowOf(later);
+        const BillRow row = takingsRowOf(later, true);
         if (std::any_of(rows.cbegin(), rows.cend(), [&row](const BillRow &r) { return r.id == row.id; }))
             break;
+        // Each row's rest is the next row: the part settles its own share.
+        rows.last().sale.billRest = SaleTakings::restCarried(row.sale.items, rows.last().id);
+        rows.last().settle();
         rows.append(row);
     }
     return rows;
@@ -145,25 +162,24 @@ QList<int> refundedLinePositions(const std::optional<QString> &text, qsizetype c
     return positions;
 }
 
-// What a sale settled, each of its payments read by `tender` as its
-// amount and applied amount: the grand total when it kept no payments, or
-// payments without an applied amount on a row that is no part of a bill;
-// else each payment's share (PaidSale::settle) in stored order.
+// What a sale settled, each of its payments read by `tender`: the grand
+// total when it kept no payments, or payments without an applied amount on
+// a row that is no part of a bill; else what its payments settled
+// (PaidSale) of the grand total, or of its own share of the bill once its
+// rest is known.
 template <typename Payments, typename ReadTender>
-double settledBy(const Payments &payments, double grandTotal, const QString &status, ReadTender tender)
+double settledBy(const Payments &payments, double grandTotal, const QString &status,
+    const std::optional<double> &billRest, ReadTender tender)
 {
     if (payments.empty())
         return grandTotal;
     const bool applied = std::all_of(payments.begin(), payments.end(),
         [&tender](const auto &payment) { return tender(payment).applied.has_value(); });
-    if (!applied && status != TransactionStatuses::Partial)
+    if (!applied && status != TransactionStatuses::Partial && !billRest)
         return grandTotal;
-    double remaining = grandTotal;
     double total = 0;
-    for (const auto &payment : payments) {
-        const SaleJsonScanner::Tender read = tender(payment);
-        total += PaidSale::settle(read.applied, read.amount, remaining);
-    }
+    PaidSale::eachShare(payments, PaidSale::settleBase(grandTotal, billRest, applied), tender,
+        [&total](qsizetype, double share) { total += share; });
     return total;
 }
 
@@ -195,14 +211,31 @@ bool carriesBillRemainder(const Transaction &sale)
 
 double settled(const Transaction &sale)
 {
-    return settledBy(sale.payments, sale.grandTotal, sale.status, [](const Payment &payment) {
-        return SaleJsonScanner::Tender { payment.amount, payment.appliedAmount };
-    });
+    return settledBy(sale.payments, sale.grandTotal, sale.status, sale.billRest, PaidSale::tenderOf);
 }
 
-double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status)
+double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status,
+    const std::optional<double> &billRest)
 {
-    return settledBy(tenders, grandTotal, status, [](const SaleJsonScanner::Tender &tender) { return tender; });
+    return settledBy(
+        tenders, grandTotal, status, billRest, [](const SaleJsonScanner::Tender &tender) { return tender; });
+}
+
+double settleBase(const Transaction &sale)
+{
+    const bool applied = std::all_of(sale.payments.cbegin(), sale.payments.cend(),
+        [](const Payment &payment) { return payment.appliedAmount.has_value(); });
+    return PaidSale::settleBase(sale.grandTotal, sale.billRest, applied);
+}
+
+std::optional<double> restCarried(const QList<TransactionItem> &restLines, const QString &partId)
+{
+    const QString product = QString(kRemainderPrefix) + partId;
+    for (const TransactionItem &line : restLines) {
+        if (line.productId == product)
+            return line.total;
+    }
+    return std::nullopt;
 }
 
 double kept(const Transaction &sale)
@@ -232,7 +265,7 @@ double keptOf(double share, double group, double given)
 
 QList<double> keptShares(const Transaction &sale)
 {
-    QList<double> shares = PaidSale::settledShares(sale.payments, sale.grandTotal);
+    QList<double> shares = PaidSale::settledShares(sale.payments, settleBase(sale));
     if (!keptMoney(sale.status)) {
         std::fill(shares.begin(), shares.end(), 0.0);
         return shares;
@@ -398,7 +431,35 @@ Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &
             returned = returnedUpToHere;
         }
     }
+    const Result<QHash<QString, double>> rests = billRestsSince(db, from);
+    if (!rests)
+        return rests.error();
+    for (auto it = rests->cbegin(); it != rests->cend(); ++it)
+        refunds[it.key()].billRest = it.value();
     return refunds;
+}
+
+Result<QHash<QString, double>> billRestsSince(sql::Database &db, const QString &from)
+{
+    // Few rows ever carry a rest, so their links are read whole; the first
+    // row made for a part is its rest.
+    sql::Statement read = db.prepare("SELECT link.restOfId, rest.items FROM transaction_rest_lines AS link "
+                                     "CROSS JOIN transactions AS rest ON rest.id = link.transactionId "
+                                     "WHERE rest.createdAt >= ? ORDER BY rest.createdAt, rest.id");
+    read.bindAll(from);
+    QHash<QString, double> rests;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step()) {
+        const QString part = read.text(0);
+        if (rests.contains(part))
+            continue;
+        const QList<TransactionItem> lines = TransactionJson::decodeItems(read.optText(1), part);
+        if (const std::optional<double> carried = restCarried(lines, part))
+            rests.insert(part, *carried);
+    }
+    if (step == sql::Step::Error)
+        return Result<QHash<QString, double>>::failure(read.errorText());
+    return rests;
 }
 
 int pointsBack(int earned, double refunded, double billTotal)
@@ -418,6 +479,7 @@ void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
     sale.recordedRefundTotal = found->recordedTotal;
     sale.pointsTakenBack = found->pointsBack;
     sale.redeemedPointsReturned = found->redeemedBack;
+    sale.billRest = found->billRest;
     sale.refundedItems.clear();
     for (qsizetype i = 0; i < found->items.size(); ++i) {
         const TransactionItem &given = found->items.at(i);

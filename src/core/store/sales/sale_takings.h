@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <span>
 
 // What a stored sale kept for the outlet, read the same way by every report,
@@ -47,13 +48,20 @@ bool carriesBillRemainder(const Transaction &sale);
 
 // What the sale's payments settled (PaidSale) when each payment kept what it
 // applied, or the row is a part of a bill (which may be marked settled once
-// its rest is paid, so its status alone cannot tell). A row whose payments
-// predate the applied amount settled its whole grand total, as it was
-// completed: their amount may leave out a fee the customer paid.
+// its rest is paid, so its status alone cannot tell; a known rest tells).
+// A row whose payments predate the applied amount settled its whole grand
+// total, as it was completed: their amount may leave out a fee the customer
+// paid.
 double settled(const Transaction &sale);
 // The same of a sale whose payments were read as their amounts alone
-// (SaleJsonScanner::tenders), with its grand total and status.
-double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status);
+// (SaleJsonScanner::tenders), with its grand total, status and bill's rest.
+double settled(std::span<const SaleJsonScanner::Tender> tenders, double grandTotal, const QString &status,
+    const std::optional<double> &billRest = std::nullopt);
+// What the sale's payments settle against (PaidSale::settleBase).
+double settleBase(const Transaction &sale);
+// What a row carrying the rest of a bill carries of the part `partId`: its
+// line for that part, none when it has none.
+std::optional<double> restCarried(const QList<TransactionItem> &restLines, const QString &partId);
 // Settled less refunded, never below 0; 0 for a status that kept nothing.
 double kept(const Transaction &sale);
 // Each payment's share of what was kept, so the shares add up to kept():
@@ -113,6 +121,9 @@ struct Refunded
     // back of what it redeemed.
     int pointsBack = 0;
     int redeemedBack = 0;
+    // Not given back, but read with it: what the row carrying the rest of
+    // this row's bill carries (billRestsSince), when this row is a part.
+    std::optional<double> billRest;
 };
 // The refunds recorded at or after `from` (a stored time text), by sale id:
 // the one function every reader of takings nets refunds through. A refund
@@ -131,7 +142,15 @@ struct Refunded
 //   25,000 refunded, 14,286 of it in cash: the goods row 14,286 (kept 5,714,
 //   all cash), the rest's row 10,714 (kept 4,286 QRIS); 10,000 kept in all,
 //   and the refund recorded once, 25,000, on the goods row.
+//
+// A part of a bill paid in parts among them carries what its rest carries
+// (billRest), since a reader of its money needs it too.
 Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from);
+// What the rows carrying the rest of a bill carry, by the id of the part
+// that left it, of rests made at or after `from` (a stored time text): a
+// rest is made when its part is paid, so a read of sales paid from `from`
+// on finds each of their rests here.
+Result<QHash<QString, double>> billRestsSince(sql::Database &db, const QString &from);
 // The points a refund takes back of `earned`, in the part of the bill it
 // gave back (all of it when the bill had no total):
 //   3 points on 35,000, 17,500 given back: 2 (1.5 rounded half away from 0).
@@ -139,7 +158,8 @@ int pointsBack(int earned, double refunded, double billTotal);
 
 // The sale with what its refunds gave back filled in (refundedAmount,
 // refundedCash, refundedItems as copies of the lines given back,
-// recordedRefunds, pointsTakenBack, redeemedPointsReturned).
+// recordedRefunds, pointsTakenBack, redeemedPointsReturned), and its bill's
+// rest (billRest).
 void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
 
 // How a count of refunds counts one stored row.

@@ -1,5 +1,6 @@
 #include "store/sales/sales_figures_store.h"
 
+#include "store/catalogue/payment_method_store.h"
 #include "store/database/local_database.h"
 #include "store/sales/paid_sale.h"
 #include "store/sales/sale_takings.h"
@@ -31,10 +32,14 @@ std::optional<QByteArray> utf8OrNull(const sql::Statement &read, int column)
     return bytes.isValidUtf8() ? bytes.toByteArray() : QString::fromUtf8(bytes).toUtf8();
 }
 
-// Columns: status, grandTotal, tax, serviceCharge, roundingAmount,
-// paymentMethodType, payments, items, discount. With `refuseDamage`, a
-// money column that is not a number fails the read.
-Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read, bool refuseDamage = true)
+constexpr const char *kFigureColumns = "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, "
+                                       "paymentMethodType, payments, items, discount, id ";
+
+// Columns: kFigureColumns. With `refuseDamage`, a money column that is not
+// a number fails the read. A part of a bill takes what its rest carries of
+// `rests` (SaleTakings::billRestsSince).
+Result<QList<SalesFiguresStore::Row>> readFigureRows(
+    sql::Statement &read, const QHash<QString, double> &rests, bool refuseDamage = true)
 {
     QList<SalesFiguresStore::Row> rows;
     sql::Step step = read.step();
@@ -53,6 +58,10 @@ Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read, bool 
         row.payments = utf8OrNull(read, 6);
         row.items = utf8OrNull(read, 7);
         row.discount = read.optReal(8);
+        if (!rests.isEmpty()) {
+            if (const auto rest = rests.constFind(read.text(9)); rest != rests.constEnd())
+                row.billRest = *rest;
+        }
         rows.append(std::move(row));
     }
     if (step == sql::Step::Error)
@@ -74,15 +83,16 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QStrin
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
+    const auto rests = SaleTakings::billRestsSince(*db, from);
+    if (!rests)
+        return rests.error();
     // "+status" keeps the planner off the status index: nearly every sale is
     // paid, while the time range picks the few of one shift.
-    sql::Statement read = db->prepare(QByteArray("SELECT status, grandTotal, tax, serviceCharge, roundingAmount, "
-                                                 "paymentMethodType, payments, items, discount "
-                                                 "FROM transactions WHERE +status IN ")
+    sql::Statement read = db->prepare(QByteArray(kFigureColumns) + "FROM transactions WHERE +status IN "
         + PaidSale::kKeptOrRefundedStatuses
         + " AND COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
-    return readFigureRows(read);
+    return readFigureRows(read, *rests);
 }
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
@@ -92,12 +102,14 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
-    sql::Statement read = db->prepare(
-        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, discount "
-        "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) <= ? "
-        "AND cashierName = ?");
+    const auto rests = SaleTakings::billRestsSince(*db, from);
+    if (!rests)
+        return rests.error();
+    sql::Statement read = db->prepare(QByteArray(kFigureColumns)
+        + "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) <= ? "
+          "AND cashierName = ?");
     read.bindAll(from, to, cashierName);
-    return readFigureRows(read);
+    return readFigureRows(read, *rests);
 }
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QString &from, const QString &deviceId)
@@ -106,11 +118,13 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QStri
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
-    sql::Statement read = db->prepare(
-        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, discount "
-        "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
+    const auto rests = SaleTakings::billRestsSince(*db, from);
+    if (!rests)
+        return rests.error();
+    sql::Statement read = db->prepare(QByteArray(kFigureColumns)
+        + "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
-    return readFigureRows(read, false);
+    return readFigureRows(read, *rests, false);
 }
 
 Result<int> SalesFiguresStore::pendingUploadCount()
@@ -124,6 +138,14 @@ Result<int> SalesFiguresStore::pendingUploadCount()
     if (step == sql::Step::Error)
         return Error { read.errorText() };
     return step == sql::Step::Row ? int(read.optInt64(0).value_or(0)) : 0;
+}
+
+Result<PaymentMethodNames> SalesFiguresStore::paymentMethodNames()
+{
+    auto opened = m_connection.open();
+    if (!opened)
+        return opened.error();
+    return PaymentMethodStore::namesOn(**opened);
 }
 
 Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
@@ -182,6 +204,7 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::paidBetweenRows(
                 row.refundedAmount = found->amount;
                 row.refundedCash = found->cash;
                 row.refundedItems = found->items;
+                row.billRest = found->billRest;
             }
         }
         rows.append(std::move(row));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/payment_method_names.h"
 #include "models/transaction_item.h"
 #include "store/database/store_connection.h"
 #include "utils/result.h"
@@ -38,6 +39,8 @@ public:
         std::optional<QByteArray> payments;
         std::optional<QByteArray> items;
         std::optional<double> discount;
+        // A part of a bill: what the row carrying its rest carries (SaleTakings::billRestsSince).
+        std::optional<double> billRest;
     };
 
     // A paid sale's paid time (its creation time when it carries none) and total, its payment and item lists and
@@ -61,6 +64,8 @@ public:
         double refundedAmount = 0;
         double refundedCash = 0;
         QList<TransactionItem> refundedItems;
+        // A part of a bill: what the row carrying its rest carries (SaleTakings::billRestsSince).
+        std::optional<double> billRest;
     };
 
     explicit SalesFiguresStore(LocalDatabase &database);
@@ -85,6 +90,9 @@ public:
     Result<QList<Row>> shiftRows(const QString &cashierName, const QString &from, const QString &to);
     // Sales still waiting for their upload.
     Result<int> pendingUploadCount();
+    // The outlet's names of its payment methods, for reading the labels of
+    // the payments these rows hold.
+    Result<PaymentMethodNames> paymentMethodNames();
 
     // Whether a read of paid rows brings their lines: what a sale kept is
     // read from its payments alone, and the lines are most of its bytes.

@@ -3,6 +3,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/day_figures.h"
 #include "support/report_sales_seed.h"
 #include "support/scratch_store.h"
 #include "support/seed_sql.h"
@@ -33,27 +34,6 @@ QStringList serviceRows(const QVariantMap &result, const QString &listKey, const
         lines << cells.join(QLatin1Char('|'));
     }
     return lines;
-}
-
-// waitFor needs a result with an empty state, which Result has not.
-QCoro::Task<std::optional<LocalReportService::Outcome>> serviceBoxed(QCoro::Task<LocalReportService::Outcome> task)
-{
-    co_return co_await std::move(task);
-}
-
-LocalReportService::Outcome serviceWait(QCoro::Task<LocalReportService::Outcome> task)
-{
-    return *QCoro::waitFor(serviceBoxed(std::move(task)));
-}
-
-QVariantMap serviceResult(QCoro::Task<LocalReportService::Outcome> task)
-{
-    LocalReportService::Outcome outcome = serviceWait(std::move(task));
-    if (!outcome) {
-        qWarning() << outcome.errorMessage();
-        return {};
-    }
-    return *outcome;
 }
 
 } // namespace
@@ -88,63 +68,63 @@ private Q_SLOTS:
 
     void salesReportsGroupSortAndFallBack()
     {
-        const QVariantMap products = serviceResult(m_reports->products(kFrom, kTo));
+        const QVariantMap products = DayFigures::report(m_reports->products(kFrom, kTo));
         QCOMPARE(serviceRows(products, "products", { "product_name", "category_name", "total_qty", "total_revenue" }),
             QStringList({ "Ayam Bakar|Makanan|3|95000", "Nasi Goreng|Makanan|3|75000", "Es Teh|Minuman|2|10000" }));
         QCOMPARE(products["products"].toList()[0].toMap()["avg_price"].toDouble(), 95000.0 / 3);
-        QCOMPARE(serviceRows(serviceResult(m_reports->products(kFrom, kTo, 2)), "products", { "product_name" }),
+        QCOMPARE(serviceRows(DayFigures::report(m_reports->products(kFrom, kTo, 2)), "products", { "product_name" }),
             QStringList({ "Ayam Bakar", "Nasi Goreng" }));
 
-        const QVariantMap category = serviceResult(m_reports->category(kFrom, kTo));
+        const QVariantMap category = DayFigures::report(m_reports->category(kFrom, kTo));
         QCOMPARE(serviceRows(category, "items", { "category", "qty", "revenue" }),
             QStringList({ "Makanan|6|170000", "Minuman|2|10000" }));
 
-        const QVariantMap cashiers = serviceResult(m_reports->perCashier(kFrom, kTo));
+        const QVariantMap cashiers = DayFigures::report(m_reports->perCashier(kFrom, kTo));
         QCOMPARE(serviceRows(cashiers, "items", { "cashier_name", "tx_count", "total_revenue", "avg_tx" }),
             QStringList({ "Kasir Pagi|2|146600|73300", "Kasir|1|35000|35000" }));
         QCOMPARE(cashiers["total"].toDouble(), 181600.0);
 
-        const QVariantMap daily = serviceResult(m_reports->daily(kFrom, kTo));
+        const QVariantMap daily = DayFigures::report(m_reports->daily(kFrom, kTo));
         QCOMPARE(serviceRows(daily, "items", { "date", "orders", "revenue", "discount" }),
             QStringList({ "2026-03-11|1|35000|0", "2026-03-10|2|146600|5000" }));
 
-        QCOMPARE(
-            serviceRows(serviceResult(m_reports->orderType(kFrom, kTo)), "items", { "order_type", "count", "total" }),
+        QCOMPARE(serviceRows(
+                     DayFigures::report(m_reports->orderType(kFrom, kTo)), "items", { "order_type", "count", "total" }),
             QStringList({ "dine_in|2|101600", "takeaway|1|80000" }));
 
-        const QVariantMap payments = serviceResult(m_reports->payments(kFrom, kTo));
+        const QVariantMap payments = DayFigures::report(m_reports->payments(kFrom, kTo));
         QCOMPARE(serviceRows(payments, "payments", { "method_name", "count", "total", "mdr_amount" }),
             QStringList({ "Tunai|2|116600|0", "EDC|1|35000|450", "QRIS|1|30000|210" }));
         QCOMPARE(payments["total_mdr"].toDouble(), 660.0);
 
-        const QVariantMap extras = serviceResult(m_reports->extras(kFrom, kTo));
+        const QVariantMap extras = DayFigures::report(m_reports->extras(kFrom, kTo));
         QCOMPARE(serviceRows(extras, "items", { "name", "qty", "revenue" }), QStringList({ "Telur|1|5000" }));
 
-        const QVariantMap rounding = serviceResult(m_reports->rounding(kFrom, kTo));
+        const QVariantMap rounding = DayFigures::report(m_reports->rounding(kFrom, kTo));
         QCOMPARE(serviceRows(rounding, "items", { "order_number", "cashier_name", "rounding_amount", "created_at" }),
             QStringList({ "A-T3||200|2026-03-11T19:31:00.000" }));
     }
 
     void voidsPointsCashAndSummary()
     {
-        const QVariantMap voids = serviceResult(m_reports->voidRefund(kFrom, kTo));
+        const QVariantMap voids = DayFigures::report(m_reports->voidRefund(kFrom, kTo));
         QCOMPARE(serviceRows(voids, "items", { "order_number", "status", "grand_total" }),
             QStringList({ "A-T5|refunded|10000", "A-T4|voided|25000" }));
         QCOMPARE(voids["void_count"].toInt(), 1);
         QCOMPARE(voids["refund_total"].toDouble(), 10000.0);
 
-        const QVariantMap points = serviceResult(m_reports->points(kFrom, kTo));
+        const QVariantMap points = DayFigures::report(m_reports->points(kFrom, kTo));
         QCOMPARE(serviceRows(points, "logs", { "customer_name", "type", "points" }),
             QStringList({ "Pelanggan|Ditukar|2", "Member 01|Diperoleh|6" }));
         QCOMPARE(points["summary"].toMap()["active_points"].toLongLong(), 50);
 
-        const QVariantMap cash = serviceResult(m_reports->cashRegister(kFrom, kTo));
+        const QVariantMap cash = DayFigures::report(m_reports->cashRegister(kFrom, kTo));
         QCOMPARE(serviceRows(cash, "entries", { "type", "cashier_name", "amount" }),
             QStringList({ "refund|-|10000", "out|Kasir Pagi|20000", "in|Kasir Pagi|200000" }));
         QCOMPARE(cash["total_in"].toDouble(), 200000.0);
         QCOMPARE(cash["total_out"].toDouble(), 20000.0);
 
-        const QVariantMap summary = serviceResult(m_reports->summary(kFrom, kTo));
+        const QVariantMap summary = DayFigures::report(m_reports->summary(kFrom, kTo));
         const QVariantMap kpi = summary["kpi"].toMap();
         QCOMPARE(kpi["revenue"].toDouble(), 181600.0);
         QCOMPARE(kpi["transactions"].toInt(), 3);
@@ -166,8 +146,8 @@ private Q_SLOTS:
     void emptyRangeAndAttendance()
     {
         const QDate day(2026, 2, 1);
-        QVERIFY(serviceResult(m_reports->products(day, day))["products"].toList().isEmpty());
-        const QVariantMap kpi = serviceResult(m_reports->summary(day, day))["kpi"].toMap();
+        QVERIFY(DayFigures::report(m_reports->products(day, day))["products"].toList().isEmpty());
+        const QVariantMap kpi = DayFigures::report(m_reports->summary(day, day))["kpi"].toMap();
         QCOMPARE(kpi["avg_per_tx"].toDouble(), 0.0);
         QCOMPARE(kpi["transactions"].toInt(), 0);
 
@@ -176,8 +156,8 @@ private Q_SLOTS:
             "('a1', 'u1', 'Sari', 'check_in', '2026-03-01T00:00:00.000', NULL), "
             "('a2', 'u1', 'Sari', 'check_out', '2026-03-31T23:59:59.000', 'pulang'), "
             "('a3', 'u1', 'Sari', 'in', '2026-04-01T00:00:00.000', NULL)");
-        QCOMPARE(
-            serviceRows(serviceResult(m_reports->attendance(kFrom, kTo)), "items", { "user_name", "type", "note" }),
+        QCOMPARE(serviceRows(
+                     DayFigures::report(m_reports->attendance(kFrom, kTo)), "items", { "user_name", "type", "note" }),
             QStringList({ "Sari|check_out|pulang", "Sari|check_in|" }));
     }
 
@@ -196,13 +176,13 @@ private Q_SLOTS:
         QCOMPARE(plain.step(), sql::Step::Row);
         QCOMPARE(plain.int64(1), qint64(days * perDay));
 
-        const QVariantMap daily = serviceResult(m_reports->daily(first, last));
+        const QVariantMap daily = DayFigures::report(m_reports->daily(first, last));
         QCOMPARE(daily["total"].toDouble(), plain.real(0));
         const QVariantList rows = daily["items"].toList();
         QCOMPARE(rows.size(), days);
         QCOMPARE(rows.last().toMap()["date"].toString(), first.toString(Qt::ISODate));
         QCOMPARE(rows.last().toMap()["orders"].toInt(), perDay);
-        const QVariantMap kpi = serviceResult(m_reports->summary(first, last))["kpi"].toMap();
+        const QVariantMap kpi = DayFigures::report(m_reports->summary(first, last))["kpi"].toMap();
         QCOMPARE(kpi["transactions"].toInt(), days * perDay);
         QCOMPARE(kpi["revenue"].toDouble(), plain.real(0));
     }
@@ -235,11 +215,11 @@ private Q_SLOTS:
         sale.roundingAmount = 300;
         ReportSalesSeed::insert(db(), sale);
 
-        const QVariantMap points = serviceResult(m_reports->points(day, day));
+        const QVariantMap points = DayFigures::report(m_reports->points(day, day));
         QCOMPARE(points["summary"].toMap()["total_earned"].toLongLong(), counted ? 21 : 0);
         QCOMPARE(serviceRows(points, "logs", { "customer_name", "type", "points" }),
             counted ? QStringList { "Member 02|Diperoleh|21" } : QStringList {});
-        const QVariantMap rounding = serviceResult(m_reports->rounding(day, day));
+        const QVariantMap rounding = DayFigures::report(m_reports->rounding(day, day));
         QCOMPARE(rounding["total"].toDouble(), counted ? 300.0 : 0.0);
         QCOMPARE(rounding["items"].toList().size(), counted ? 1 : 0);
     }
@@ -298,7 +278,7 @@ private Q_SLOTS:
             "VALUES (?, 'refund', ?, 'REFUND', ?, ?)",
             { QStringLiteral("ref-") + id, refunded, IsoTime::toLocalIso(at.addSecs(600)), id });
 
-        const QVariantMap points = serviceResult(m_reports->points(day, day));
+        const QVariantMap points = DayFigures::report(m_reports->points(day, day));
         QCOMPARE(points["summary"].toMap()["total_earned"].toLongLong(), qint64(kept));
         QCOMPARE(points["summary"].toMap()["total_redeemed"].toLongLong(), qint64(keptRedeemed));
         int listed = 0;
@@ -349,13 +329,13 @@ private Q_SLOTS:
                 "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt) "
                 "VALUES ('late-in', 'in', 7000, 'Modal', '2026-05-31T23:59:59.600')");
         }
-        QCOMPARE(serviceResult(m_reports->daily(from, to))["total"].toDouble(), revenue);
-        QCOMPARE(serviceResult(m_reports->summary(from, to))["kpi"].toMap()["revenue"].toDouble(), revenue);
-        QCOMPARE(serviceResult(m_reports->cashRegister(from, to))["total_in"].toDouble(), cashIn);
+        QCOMPARE(DayFigures::report(m_reports->daily(from, to))["total"].toDouble(), revenue);
+        QCOMPARE(DayFigures::report(m_reports->summary(from, to))["kpi"].toMap()["revenue"].toDouble(), revenue);
+        QCOMPARE(DayFigures::report(m_reports->cashRegister(from, to))["total_in"].toDouble(), cashIn);
         if (from.day() == 1 && to.day() == to.daysInMonth()) {
             double days = 0;
             for (QDate day = from; day <= to; day = day.addDays(1))
-                days += serviceResult(m_reports->daily(day, day))["total"].toDouble();
+                days += DayFigures::report(m_reports->daily(day, day))["total"].toDouble();
             QCOMPARE(days, revenue);
         }
     }
@@ -366,16 +346,16 @@ private Q_SLOTS:
         SeedSql::exec(db(),
             "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt) "
             "VALUES ('bad', 'in', 'seratus', '', '2026-03-05T10:00:00.000')");
-        QVERIFY(!serviceWait(m_reports->cashRegister(kFrom, kTo)));
+        QVERIFY(!DayFigures::await(m_reports->cashRegister(kFrom, kTo)));
 
         // A customers table that cannot be read leaves the point logs whole.
         SeedSql::exec(db(), "ALTER TABLE customers RENAME TO customers_gone");
-        const QVariantMap points = serviceResult(m_reports->points(kFrom, kTo));
+        const QVariantMap points = DayFigures::report(m_reports->points(kFrom, kTo));
         QCOMPARE(points["logs"].toList().size(), 2);
         QCOMPARE(points["summary"].toMap()["active_points"].toLongLong(), 0);
 
         LocalReportService missing(m_store.filePath(QStringLiteral("nothing-here.db")));
-        const LocalReportService::Outcome none = serviceWait(missing.daily(kFrom, kTo));
+        const LocalReportService::Outcome none = DayFigures::await(missing.daily(kFrom, kTo));
         QVERIFY(!none);
         QVERIFY(!QFile::exists(m_store.filePath(QStringLiteral("nothing-here.db"))));
     }

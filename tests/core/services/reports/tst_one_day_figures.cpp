@@ -1,104 +1,27 @@
-#include "printing/print_formatter.h"
-#include "providers/auth_provider.h"
-#include "services/reports/local_report_service.h"
-#include "services/reports/report_configs.h"
-#include "services/shifts/cash_drawer.h"
-#include "services/shifts/dashboard_loader.h"
-#include "services/shifts/shift_closing.h"
-#include "services/shifts/shift_history.h"
-#include "services/transactions/history_list.h"
-#include "services/transactions/history_loads.h"
-#include "store/database/local_database.h"
-#include "store/sql/database.h"
+#include "support/day_figures.h"
 #include "support/one_day_fixture.h"
+#include "support/pulled_day_fixture.h"
 #include "support/shift_closing_rig.h"
-#include "support/shift_fixture.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
-#include "utils/iso_time.h"
 
-#include <QCoroTask>
 #include <QTest>
-
-#include <QMap>
-
-#include <algorithm>
 
 // Every figure the owner reads of one small day, against the figure a person
 // works out by hand from OneDayFixture. The day kept 100.000: D-01 20.000
 // (the 30.000 change never counts), D-02 30.000, the bill D-03 35.000 once
 // (20.000 cash by its part, 15.000 QRIS by its rest D-04), D-05 25.000 less
 // 10.000 refunded; D-06 gave back all it took, D-07 was voided, D-08 is held.
-namespace oneday {
-
-// QCoro::waitFor needs a default-constructible result; Result<T> is none.
-template <typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-    return std::move(*out);
-}
-
-QString money(double value)
-{
-    return QString::number(value, 'f', 0);
-}
-
-QString money(const QVariant &value)
-{
-    return money(value.toDouble());
-}
-
-// "a b c | d e f" of the given keys of a result list.
-QString rows(const QVariantMap &result, const QString &listKey, const QStringList &keys)
-{
-    QStringList lines;
-    for (const QVariant &item : result.value(listKey).toList()) {
-        const QVariantMap row = item.toMap();
-        QStringList cells;
-        for (const QString &key : keys) {
-            const QVariant value = row.value(key);
-            cells << (value.typeId() == QMetaType::Double ? money(value) : value.toString());
-        }
-        lines << cells.join(QLatin1Char(' '));
-    }
-    return lines.join(QStringLiteral(" | "));
-}
-
-QVariantMap report(QCoro::Task<LocalReportService::Outcome> task)
-{
-    LocalReportService::Outcome outcome = await(std::move(task));
-    if (!outcome) {
-        qWarning() << outcome.errorMessage();
-        return {};
-    }
-    return *outcome;
-}
-
-// "name qty" of closing products, by name so equal quantities compare alike.
-QString byName(QStringList lines)
-{
-    std::sort(lines.begin(), lines.end());
-    return lines.join(QStringLiteral(" | "));
-}
-
-QString closingProducts(const QList<ClosingFigures::Product> &products)
-{
-    QStringList lines;
-    for (const ClosingFigures::Product &p : products)
-        lines << QStringLiteral("%1 %2").arg(p.name).arg(p.qty);
-    return byName(lines);
-}
-
-QString listedProducts(const std::optional<QList<QVariantMap>> &products)
-{
-    QStringList lines;
-    for (const QVariantMap &p : products.value_or(QList<QVariantMap>()))
-        lines << QStringLiteral("%1 %2").arg(p.value("name").toString(), p.value("qty").toString());
-    return byName(lines);
-}
-
-} // namespace oneday
+//
+// And of a day that holds another till's rows as the history pull stores
+// them (PulledDayFixture). It kept 180.500: T-01 20.000 cash, T-02 30.000
+// QRIS BCA, P-01 25.500 EDC BRI and P-02 10.000 Transfer BCA (their payments
+// carry no amount, so each settles its sale under its method), P-03 15.000
+// cash, P-04 12.000 QRIS BCA, the part P-05 20.000 cash (its bill less its
+// rest: the 50.000 tendered never counts beyond it), its rest 15.000 QRIS
+// BRI, the part P-07 25.000 cash (tendered less its change), P-08 8.000 EDC
+// BRI. Its money is compared as kept, so a fraction shown rounded still
+// tells.
 
 class TestOneDayFigures : public QObject
 {
@@ -106,174 +29,8 @@ class TestOneDayFigures : public QObject
 
     ShiftClosingRig m_rig;
     QHash<QString, QString> m_figures;
-
-    void readReports()
-    {
-        LocalReportService reports(m_rig.database().filePath());
-        const QDate day = OneDayFixture::kDay;
-        const QVariantMap summary = oneday::report(reports.summary(day, day));
-        const QVariantMap kpi = summary.value("kpi").toMap();
-        for (const char *key :
-            { "revenue", "transactions", "avg_per_tx", "total_cash", "total_non_cash", "void_count", "refund_count" })
-            m_figures.insert(QStringLiteral("summary ") + key, oneday::money(kpi.value(key)));
-        m_figures.insert("summary payments", oneday::rows(summary, "payments", { "method_name", "total" }));
-        m_figures.insert(
-            "summary top products", oneday::rows(summary, "top_products", { "product_name", "qty", "revenue" }));
-        m_figures.insert(
-            "daily", oneday::rows(oneday::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
-        m_figures.insert("per cashier",
-            oneday::rows(oneday::report(reports.perCashier(day, day)), "items",
-                { "cashier_name", "tx_count", "total_revenue", "avg_tx" }));
-        m_figures.insert("order type",
-            oneday::rows(oneday::report(reports.orderType(day, day)), "items", { "order_type", "count", "total" }));
-        const QVariantMap payments = oneday::report(reports.payments(day, day));
-        m_figures.insert("payments", oneday::rows(payments, "payments", { "method_name", "count", "total" }));
-        m_figures.insert("payments total", oneday::money(payments.value("total")));
-        m_figures.insert("products",
-            oneday::rows(oneday::report(reports.products(day, day)), "products",
-                { "product_name", "total_qty", "total_revenue" }));
-        const QVariantMap voids = oneday::report(reports.voidRefund(day, day));
-        m_figures.insert("void refund rows", oneday::rows(voids, "items", { "order_number", "status", "grand_total" }));
-        m_figures.insert("void refund totals",
-            QStringList { voids.value("void_count").toString(), oneday::money(voids.value("void_total")),
-                voids.value("refund_count").toString(), oneday::money(voids.value("refund_total")) }
-                .join(QLatin1Char(' ')));
-
-        // The "Kas Kasir" rows by what their type column reads, beside the header's sums.
-        const ReportConfigs configs(reports);
-        const QVariantMap cash = oneday::report(reports.cashRegister(day, day));
-        QMap<QString, double> byType;
-        for (const QVariant &entry : cash.value("entries").toList()) {
-            const QVariantMap row = entry.toMap();
-            byType[configs.cashRegister().columns[2].value(row)] += row.value("amount").toDouble();
-        }
-        QStringList typed;
-        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
-            typed << it.key() + QLatin1Char(' ') + oneday::money(it.value());
-        m_figures.insert("cash register rows", typed.join(QStringLiteral(" | ")));
-        m_figures.insert("cash register header",
-            oneday::money(cash.value("total_in")) + QLatin1Char(' ') + oneday::money(cash.value("total_out")));
-
-        DeviceSalesReport::Till till;
-        till.deviceId = ShiftFixture::kDevice;
-        till.shiftStart = OneDayFixture::at(8);
-        till.openingCash = ShiftFixture::kOpeningCash;
-        const Result<DeviceSalesReport::Daily> device = oneday::await(reports.deviceDaily(day, till));
-        QVERIFY2(device, qPrintable(device.errorMessage()));
-        m_figures.insert("device revenue", oneday::money(device->totalRevenue));
-        m_figures.insert("device cash sales", oneday::money(device->cashSales));
-        m_figures.insert("device expected cash", oneday::money(device->expectedCash()));
-        m_figures.insert("device transactions", QString::number(device->totalTx));
-        QStringList top;
-        for (const DeviceSalesReport::ProductRow &row : device->topProducts)
-            top << QStringLiteral("%1 %2 %3").arg(row.name, oneday::money(row.qty), oneday::money(row.revenue));
-        m_figures.insert("device top products", top.join(QStringLiteral(" | ")));
-    }
-
-    void readDashboard()
-    {
-        sql::Database connection;
-        QVERIFY(connection.openReadOnly(m_rig.database().filePath()));
-        const Result<DashboardFigures> dash
-            = DashboardLoader::read(connection, DashboardFiguresRules::bounds(OneDayFixture::at(18)));
-        QVERIFY2(dash, qPrintable(dash.errorMessage()));
-        m_figures.insert("dashboard total", oneday::money(dash->todayTotal));
-        m_figures.insert("dashboard count", QString::number(dash->todayCount));
-        m_figures.insert("dashboard cash", oneday::money(dash->cashTotal));
-        m_figures.insert("dashboard non-cash", oneday::money(dash->nonCashTotal));
-        m_figures.insert("dashboard sunday", oneday::money(dash->weeklySales[6]));
-        QStringList labels;
-        for (const auto &[label, amount] : dash->paymentBreakdown)
-            labels << label + QLatin1Char(' ') + oneday::money(amount);
-        m_figures.insert("dashboard payments", labels.join(QStringLiteral(" | ")));
-        QStringList top;
-        for (const DashboardTopProduct &p : dash->topProducts)
-            top << QStringLiteral("%1 %2 %3").arg(p.name).arg(p.qty).arg(oneday::money(p.revenue));
-        m_figures.insert("dashboard top products", top.join(QStringLiteral(" | ")));
-    }
-
-    void readShift()
-    {
-        const Result<ClosingFigures> closing = oneday::await(m_rig.closing().loadFigures());
-        QVERIFY2(closing, qPrintable(closing.errorMessage()));
-        m_figures.insert("closing cash sales", oneday::money(closing->sales.cash));
-        m_figures.insert("closing non-cash sales", oneday::money(closing->sales.nonCash()));
-        m_figures.insert("closing refunds", oneday::money(closing->refundedTotal));
-        m_figures.insert("closing cash in", oneday::money(closing->cashIn));
-        m_figures.insert("closing cash out", oneday::money(closing->cashOut));
-        m_figures.insert("closing expected cash", oneday::money(closing->expectedCash(ShiftFixture::kOpeningCash)));
-        m_figures.insert("closing products sold", oneday::closingProducts(closing->productSales));
-        m_figures.insert("closing products refunded", oneday::closingProducts(closing->refundedProducts));
-        m_figures.insert("closing transactions", QString::number(closing->totalTransactions));
-        m_figures.insert("closing completed", QString::number(closing->completedCount));
-        const ClosingReportInput printed = ShiftClosing::reportInput(*closing, {}, std::nullopt,
-            ShiftFixture::kOpeningCash, QStringLiteral("Budi"), OneDayFixture::at(8), OneDayFixture::at(18));
-        m_figures.insert("closing print cash", oneday::money(printed.cashSales));
-        m_figures.insert("closing print count", QString::number(printed.transactionCount));
-
-        CashDrawer::Collaborators with;
-        with.session = ShiftSession::over(m_rig.auth());
-        with.sales = &m_rig.sales();
-        with.cashEntries = &m_rig.cashEntries();
-        with.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };
-        CashDrawer drawer(std::move(with));
-        const QString from = drawer.periodStart();
-        const Result<DrawerFigures> summary = oneday::await(drawer.loadSummary(from));
-        QVERIFY2(summary, qPrintable(summary.errorMessage()));
-        const Result<QList<CashEntry>> entries = oneday::await(drawer.loadEntries(from));
-        QVERIFY2(entries, qPrintable(entries.errorMessage()));
-        m_figures.insert("drawer estimate",
-            oneday::money(DrawerRules::estimate(
-                ShiftFixture::kOpeningCash, summary->split.cash, DrawerRules::movements(*entries))));
-        m_figures.insert("drawer sales", oneday::money(summary->sales));
-        m_figures.insert("drawer count", QString::number(summary->count));
-        m_figures.insert("drawer refunds", oneday::money(DrawerRules::refundedTotal(*entries)));
-
-        ShiftHistory history(ShiftHistory::Collaborators { ShiftSession::over(m_rig.auth()), &m_rig.shifts(),
-            &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
-        ShiftRecord shift;
-        shift.id = QStringLiteral("shift-budi");
-        shift.cashierName = QStringLiteral("Budi");
-        shift.startTime = IsoTime::toLocalIso(OneDayFixture::at(8));
-        shift.endTime = IsoTime::toLocalIso(OneDayFixture::at(18));
-        shift.status = QStringLiteral("closed");
-        shift.startingCash = ShiftFixture::kOpeningCash;
-        const Result<ClosingReportInput> copy = history.reprintInput(shift, {});
-        QVERIFY2(copy, qPrintable(copy.errorMessage()));
-        m_figures.insert("reprint cash sales", oneday::money(copy->cashSales));
-        m_figures.insert("reprint cash out", oneday::money(copy->cashOut));
-        m_figures.insert("reprint refunds", oneday::money(copy->refundTotal));
-        m_figures.insert(
-            "reprint expected cash", oneday::money(copy->openingCash + copy->cashSales + copy->cashIn - copy->cashOut));
-        m_figures.insert("reprint products refunded", oneday::listedProducts(copy->refundedProducts));
-        m_figures.insert("reprint count", QString::number(copy->transactionCount));
-        const ShiftHistoryRules::Breakdown detail = history.breakdown(shift);
-        m_figures.insert("detail cash", oneday::money(detail.cash));
-        m_figures.insert("detail completed", QString::number(detail.completed));
-    }
-
-    // The history page's strip over the day, read as the page reads it.
-    void readHistory()
-    {
-        HistoryLoads loads(HistoryLoads::onWorker(m_rig.database().filePath()));
-        const Result<void> loaded = QCoro::waitFor(loads.load());
-        QVERIFY2(loaded, qPrintable(loaded.errorMessage()));
-        HistoryFilters::Filters filters;
-        filters.range = { OneDayFixture::at(0), OneDayFixture::at(0) };
-        const QList<int> shown = HistoryFilters::select(loads.sales(), loads.keys(), filters, OneDayFixture::at(18));
-        QStringList numbers;
-        for (int index : shown)
-            numbers << loads.sales().at(index).orderNumber;
-        std::sort(numbers.begin(), numbers.end());
-        m_figures.insert("history rows", numbers.join(QLatin1Char(' ')));
-        const HistoryList::Summary strip = HistoryList::summarize(loads.tallies(), shown);
-        m_figures.insert("history count", QString::number(strip.count));
-        m_figures.insert("history cash", oneday::money(strip.cash));
-        QStringList classes;
-        for (const auto &[cls, amount] : strip.classes)
-            classes << cls + QLatin1Char(' ') + oneday::money(amount);
-        m_figures.insert("history classes", classes.join(QStringLiteral(" | ")));
-    }
+    ShiftClosingRig m_pulledRig;
+    QHash<QString, QString> m_pulledFigures;
 
 private Q_SLOTS:
     void initTestCase()
@@ -281,13 +38,16 @@ private Q_SLOTS:
         Clock::setFixed(OneDayFixture::at(18));
         m_rig.open(QStringLiteral("budi"), false);
         OneDayFixture::seed(m_rig.database());
-        readReports();
-        readDashboard();
-        readShift();
-        readHistory();
+        m_figures = DayFigures::read(
+            m_rig, { OneDayFixture::kDay, OneDayFixture::at(8), OneDayFixture::at(18) }, DayFigures::Money::Shown);
+        m_pulledRig.open(QStringLiteral("budi"), false);
+        PulledDayFixture::seed(m_pulledRig.database());
+        m_pulledFigures = DayFigures::read(m_pulledRig,
+            { PulledDayFixture::kDay, PulledDayFixture::at(8), PulledDayFixture::at(18) }, DayFigures::Money::Kept);
     }
     void cleanupTestCase()
     {
+        m_pulledRig.close();
         m_rig.close();
         Clock::reset();
     }
@@ -350,7 +110,7 @@ private Q_SLOTS:
         QTest::newRow("dashboard non-cash") << "dashboard non-cash"
                                             << "45000";
         // 5 January 2025 is a Sunday
-        QTest::newRow("dashboard week") << "dashboard sunday"
+        QTest::newRow("dashboard week") << "dashboard weekday"
                                         << "100000";
         QTest::newRow("dashboard payments") << "dashboard payments"
                                             << "Tunai 55000 | QRIS 45000";
@@ -459,6 +219,84 @@ private Q_SLOTS:
         QFETCH(QString, figure);
         QVERIFY2(m_figures.contains(figure), qPrintable(figure));
         QTEST(m_figures.value(figure), "expected");
+    }
+
+    void pulledFigure_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("expected");
+
+        // Payments without an amount settle their sale under their method; a part that kept only its
+        // tender settles its own share of the bill, or its tender less the change it gave.
+        QTest::newRow("summary revenue") << "summary revenue"
+                                         << "180500";
+        // every row but P-05's rest
+        QTest::newRow("summary transactions") << "summary transactions"
+                                              << "9";
+        // T-01 20.000 + P-03 15.000 + P-05 20.000 + P-07 25.000
+        QTest::newRow("summary cash") << "summary total_cash"
+                                      << "80000";
+        // 30.000 + 25.500 + 10.000 + 12.000 + 15.000 + 8.000
+        QTest::newRow("summary non-cash") << "summary total_non_cash"
+                                          << "100500";
+        QTest::newRow("dashboard total") << "dashboard total"
+                                         << "180500";
+        QTest::newRow("dashboard cash") << "dashboard cash"
+                                        << "80000";
+        QTest::newRow("dashboard non-cash") << "dashboard non-cash"
+                                            << "100500";
+        QTest::newRow("device revenue") << "device revenue"
+                                        << "180500";
+        QTest::newRow("history cash") << "history cash"
+                                      << "80000";
+        QTest::newRow("history classes") << "history classes"
+                                         << "EDC 33500 | QRIS 57000 | Transfer 10000";
+
+        // One method is one row: a key label reads as the outlet names the method.
+        QTest::newRow("summary payments") << "summary payments"
+                                          << "EDC BRI 33500 | Tunai 80000 | QRIS BRI 15000 | QRIS BCA 42000 | "
+                                             "Transfer BCA 10000";
+        QTest::newRow("payments") << "payments"
+                                  << "Tunai 4 80000 | QRIS BCA 2 42000 | EDC BRI 2 33500 | QRIS BRI 1 15000 | "
+                                     "Transfer BCA 1 10000";
+        QTest::newRow("dashboard payments") << "dashboard payments"
+                                            << "Tunai 80000 | QRIS BCA 42000 | EDC BRI 33500 | Transfer BCA 10000 | "
+                                               "QRIS BRI 15000";
+        QTest::newRow("history payment labels")
+            << "history payment labels"
+            << "EDC BRI | EDC BRI | QRIS BCA | QRIS BCA | QRIS BRI | Transfer BCA | Tunai | Tunai | Tunai | Tunai";
+
+        // The shift of this till: T-01, T-02 and P-08 (a pulled row without a till, under Budi).
+        QTest::newRow("closing cash sales") << "closing cash sales"
+                                            << "20000";
+        QTest::newRow("closing non-cash sales") << "closing non-cash sales"
+                                                << "38000";
+        QTest::newRow("closing labels") << "closing labels"
+                                        << "EDC BRI 8000 | QRIS BCA 30000";
+        QTest::newRow("drawer sales") << "drawer sales"
+                                      << "58000";
+        QTest::newRow("detail non-cash") << "detail non-cash"
+                                         << "38000";
+        QTest::newRow("reprint labels") << "reprint labels"
+                                        << "EDC BRI 8000 | QRIS BCA 30000";
+
+        // 500.000 + 20.000 - 5.714,2857: one whole-rupiah figure for the drawer on every surface.
+        QTest::newRow("closing cash out") << "closing cash out"
+                                          << "5714.2857";
+        QTest::newRow("closing expected cash") << "closing expected cash"
+                                               << "514286";
+        QTest::newRow("drawer estimate") << "drawer estimate"
+                                         << "514286";
+        QTest::newRow("drawer low cash") << "drawer low cash at the closing's figure"
+                                         << "none";
+        QTest::newRow("device expected cash") << "device expected cash"
+                                              << "514286";
+    }
+    void pulledFigure()
+    {
+        QFETCH(QString, figure);
+        QVERIFY2(m_pulledFigures.contains(figure), qPrintable(figure));
+        QTEST(m_pulledFigures.value(figure), "expected");
     }
 };
 

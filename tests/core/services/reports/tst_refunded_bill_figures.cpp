@@ -2,6 +2,7 @@
 #include "services/shifts/dashboard_loader.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
+#include "support/day_figures.h"
 #include "support/refunded_bills_fixture.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
@@ -14,49 +15,6 @@
 // line with options, against what the day kept (RefundedBillsFixture): a
 // bill's refund comes off all its rows by what each settled, each refund
 // counts once, and the line given back is the one netted.
-namespace refundedbills {
-
-// QCoro::waitFor needs a default-constructible result; Result<T> is none.
-template <typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-    return std::move(*out);
-}
-
-QString money(const QVariant &value)
-{
-    return QString::number(value.toDouble(), 'f', 0);
-}
-
-// "a b c | d e f" of the given keys of a result list.
-QString rows(const QVariantMap &result, const QString &listKey, const QStringList &keys)
-{
-    QStringList lines;
-    for (const QVariant &item : result.value(listKey).toList()) {
-        const QVariantMap row = item.toMap();
-        QStringList cells;
-        for (const QString &key : keys) {
-            const QVariant value = row.value(key);
-            cells << (value.typeId() == QMetaType::Double ? money(value) : value.toString());
-        }
-        lines << cells.join(QLatin1Char(' '));
-    }
-    return lines.join(QStringLiteral(" | "));
-}
-
-QVariantMap report(QCoro::Task<LocalReportService::Outcome> task)
-{
-    LocalReportService::Outcome outcome = await(std::move(task));
-    if (!outcome) {
-        qWarning() << outcome.errorMessage();
-        return {};
-    }
-    return *outcome;
-}
-
-} // namespace refundedbills
-
 class TestRefundedBillFigures : public QObject
 {
     Q_OBJECT
@@ -68,43 +26,41 @@ class TestRefundedBillFigures : public QObject
     {
         LocalReportService reports(m_store.db()->filePath());
         const QDate day = RefundedBillsFixture::kDay;
-        const QVariantMap summary = refundedbills::report(reports.summary(day, day));
+        const QVariantMap summary = DayFigures::report(reports.summary(day, day));
         const QVariantMap kpi = summary.value("kpi").toMap();
         for (const char *key : { "revenue", "transactions", "total_cash", "total_non_cash", "refund_count" })
-            m_figures.insert(QStringLiteral("summary ") + key, refundedbills::money(kpi.value(key)));
-        m_figures.insert("summary payments", refundedbills::rows(summary, "payments", { "method_name", "total" }));
+            m_figures.insert(QStringLiteral("summary ") + key, DayFigures::money(kpi.value(key).toDouble()));
+        m_figures.insert("summary payments", DayFigures::rows(summary, "payments", { "method_name", "total" }));
         m_figures.insert(
-            "summary top products", refundedbills::rows(summary, "top_products", { "product_name", "qty", "revenue" }));
+            "summary top products", DayFigures::rows(summary, "top_products", { "product_name", "qty", "revenue" }));
         m_figures.insert("daily",
-            refundedbills::rows(
-                refundedbills::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
+            DayFigures::rows(DayFigures::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
         m_figures.insert("per cashier",
-            refundedbills::rows(refundedbills::report(reports.perCashier(day, day)), "items",
+            DayFigures::rows(DayFigures::report(reports.perCashier(day, day)), "items",
                 { "cashier_name", "tx_count", "total_revenue" }));
         m_figures.insert("order type",
-            refundedbills::rows(
-                refundedbills::report(reports.orderType(day, day)), "items", { "order_type", "count", "total" }));
+            DayFigures::rows(
+                DayFigures::report(reports.orderType(day, day)), "items", { "order_type", "count", "total" }));
         m_figures.insert("payments",
-            refundedbills::rows(
-                refundedbills::report(reports.payments(day, day)), "payments", { "method_name", "count", "total" }));
+            DayFigures::rows(
+                DayFigures::report(reports.payments(day, day)), "payments", { "method_name", "count", "total" }));
         m_figures.insert("products",
-            refundedbills::rows(refundedbills::report(reports.products(day, day)), "products",
+            DayFigures::rows(DayFigures::report(reports.products(day, day)), "products",
                 { "product_name", "total_qty", "total_revenue" }));
         m_figures.insert("extras",
-            refundedbills::rows(
-                refundedbills::report(reports.extras(day, day)), "items", { "name", "qty", "revenue" }));
-        const QVariantMap refunds = refundedbills::report(reports.voidRefund(day, day));
+            DayFigures::rows(DayFigures::report(reports.extras(day, day)), "items", { "name", "qty", "revenue" }));
+        const QVariantMap refunds = DayFigures::report(reports.voidRefund(day, day));
         m_figures.insert(
-            "refund rows", refundedbills::rows(refunds, "items", { "order_number", "status", "grand_total" }));
+            "refund rows", DayFigures::rows(refunds, "items", { "order_number", "status", "grand_total" }));
         m_figures.insert("refund totals",
             refunds.value("refund_count").toString() + QLatin1Char(' ')
-                + refundedbills::money(refunds.value("refund_total")));
+                + DayFigures::money(refunds.value("refund_total").toDouble()));
 
         // Revenue and the count cover every till; no shift of this till runs here.
         const Result<DeviceSalesReport::Daily> device
-            = refundedbills::await(reports.deviceDaily(day, DeviceSalesReport::Till {}));
+            = DayFigures::await(reports.deviceDaily(day, DeviceSalesReport::Till {}));
         QVERIFY2(device, qPrintable(device.errorMessage()));
-        m_figures.insert("device revenue", refundedbills::money(device->totalRevenue));
+        m_figures.insert("device revenue", DayFigures::money(device->totalRevenue));
         m_figures.insert("device transactions", QString::number(device->totalTx));
     }
 
@@ -115,10 +71,10 @@ class TestRefundedBillFigures : public QObject
         const Result<DashboardFigures> dash
             = DashboardLoader::read(connection, DashboardFiguresRules::bounds(RefundedBillsFixture::at(18)));
         QVERIFY2(dash, qPrintable(dash.errorMessage()));
-        m_figures.insert("dashboard total", refundedbills::money(dash->todayTotal));
+        m_figures.insert("dashboard total", DayFigures::money(dash->todayTotal));
         m_figures.insert("dashboard count", QString::number(dash->todayCount));
-        m_figures.insert("dashboard cash", refundedbills::money(dash->cashTotal));
-        m_figures.insert("dashboard non-cash", refundedbills::money(dash->nonCashTotal));
+        m_figures.insert("dashboard cash", DayFigures::money(dash->cashTotal));
+        m_figures.insert("dashboard non-cash", DayFigures::money(dash->nonCashTotal));
     }
 
 private Q_SLOTS:

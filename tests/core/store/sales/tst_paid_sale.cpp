@@ -5,15 +5,18 @@
 
 namespace paid_sale_test {
 
-// "method:amount[:applied]" entries joined by spaces.
+// "method:amount[:applied[:change]]" entries joined by spaces; an empty
+// applied amount is none.
 QList<Payment> payments(const QString &text)
 {
     QList<Payment> list;
     for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList fields = part.split(QLatin1Char(':'));
         Payment payment(fields.at(0), fields.at(1).toDouble());
-        if (fields.size() > 2)
+        if (fields.size() > 2 && !fields.at(2).isEmpty())
             payment.appliedAmount = fields.at(2).toDouble();
+        if (fields.size() > 3)
+            payment.changeAmount = fields.at(3).toDouble();
         list.append(payment);
     }
     return list;
@@ -81,6 +84,22 @@ private Q_SLOTS:
                                          << "0";
         QTest::newRow("zero total") << 0.0 << "cash:5000"
                                     << "0";
+        // A till that kept only the tender and its change: what it did not give back.
+        QTest::newRow("tender less its change") << 35000.0 << "cash:50000::30000"
+                                                << "20000";
+        QTest::newRow("tender less its change, capped") << 15000.0 << "cash:50000::30000"
+                                                        << "15000";
+        // A payment of no amount settles what the others left; the first of several.
+        QTest::newRow("no amount settles the total") << 25500.0 << "edc_5:0"
+                                                     << "25500";
+        QTest::newRow("two without amounts: the first") << 10000.0 << "edc_5:0 transfer_7:0"
+                                                        << "10000 0";
+        QTest::newRow("no amount takes what the others left") << 45500.0 << "edc_5:0 cash:20000"
+                                                              << "25500 20000";
+        QTest::newRow("nothing left for no amount") << 20000.0 << "cash:50000 edc_5:0"
+                                                    << "20000 0";
+        QTest::newRow("an applied 0 is an amount") << 10000.0 << "qris_1:0:0"
+                                                   << "0";
     }
     void settled()
     {
@@ -93,6 +112,28 @@ private Q_SLOTS:
         for (const double share : PaidSale::settledShares(list, total))
             sum += share;
         QCOMPARE(PaidSale::settledTotal(list, total), sum);
+    }
+
+    // A part of a bill stores the whole bill's total.
+    void settleBase_data()
+    {
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<QVariant>("billRest");
+        QTest::addColumn<bool>("allApplied");
+        QTest::addColumn<double>("base");
+        QTest::newRow("part whose rest is known") << 35000.0 << QVariant(15000.0) << false << 20000.0;
+        QTest::newRow("payments that kept what they applied") << 35000.0 << QVariant(15000.0) << true << 35000.0;
+        QTest::newRow("rest not stored here") << 35000.0 << QVariant() << false << 35000.0;
+        QTest::newRow("rest above the bill") << 10000.0 << QVariant(15000.0) << false << 0.0;
+    }
+    void settleBase()
+    {
+        QFETCH(double, grandTotal);
+        QFETCH(QVariant, billRest);
+        QFETCH(bool, allApplied);
+        const std::optional<double> rest
+            = billRest.isNull() ? std::nullopt : std::optional<double>(billRest.toDouble());
+        QTEST(PaidSale::settleBase(grandTotal, rest, allApplied), "base");
     }
 };
 
