@@ -4,7 +4,9 @@
 #           stand-in cloud with its sample outlet and its printer, starts the
 #           till in a throwaway profile pointed at it (the printer already
 #           added as the cashier printer), and stops the stand-in when the
-#           till exits. The user's own till profile is never touched.
+#           till exits. The user's own till profile is never touched. Run
+#           again while the first demo till is open, it starts a second till
+#           of the outlet in a profile of its own, against the same stand-in.
 # Other arguments go to the till.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +43,15 @@ cmake --build build-demo --target qivpos qiv-standin-cloud
 port=${QIV_DEMO_PORT:-47317}
 profile=$(mktemp -d "${TMPDIR:-/tmp}/qiv-demo.XXXXXX")
 standin_pid=
+
+# True when the stand-in of an earlier --demo already serves the port.
+standin_answers() {
+    local reply
+    reply=$(timeout 2 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" &&
+        printf "GET /_standin/uploads?kind=- HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" >&3 &&
+        cat <&3' _ "$port" 2>/dev/null) || true
+    [[ $reply == *'"uploads"'* ]]
+}
 stop_standin() {
     if [[ -n $standin_pid ]]; then
         kill "$standin_pid" 2>/dev/null || true
@@ -55,24 +66,32 @@ trap stop_standin EXIT
 # printer (the next port) into its printers the way the devices page saves one.
 ./build-demo/tests/qiv-standin-cloud --port "$port" --preset-profile "$profile"
 
-log="$profile/standin.log"
-./build-demo/tests/qiv-standin-cloud --port "$port" --uploads "$profile/standin-uploads.db" >"$log" 2>&1 &
-standin_pid=$!
-for _ in $(seq 100); do
-    grep -q '^Staff PINs' "$log" && break
-    if ! kill -0 "$standin_pid" 2>/dev/null; then
-        cat "$log" >&2
-        echo "The stand-in cloud did not start (is port $port in use? set QIV_DEMO_PORT)." >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+if standin_answers; then
+    # A second till of the outlet: the stand-in and its sign-in are the
+    # first demo's, and it stops when the first demo till closes.
+    echo "Demo: a second till joins the stand-in cloud already running on http://127.0.0.1:$port/api"
+    echo "Sign in as in the first till; the first till's sales reach this one through Transaksi → Download."
+else
+    log="$profile/standin.log"
+    ./build-demo/tests/qiv-standin-cloud --port "$port" --uploads "$profile/standin-uploads.db" >"$log" 2>&1 &
+    standin_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^Staff PINs' "$log" && break
+        if ! kill -0 "$standin_pid" 2>/dev/null; then
+            cat "$log" >&2
+            echo "The stand-in cloud did not start (is port $port in use? set QIV_DEMO_PORT)." >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
 
-echo "Demo: the till uses the stand-in cloud on http://127.0.0.1:$port/api"
-grep -E '^(Owner sign-in|Staff PINs)' "$log"
-echo "What the till uploads: http://127.0.0.1:$port/_standin/uploads"
-echo "What the till prints:  http://127.0.0.1:$port/_standin/prints (printer on 127.0.0.1:$((port + 1)))"
-echo "Request log: $log (removed with the profile when the till exits)"
+    echo "Demo: the till uses the stand-in cloud on http://127.0.0.1:$port/api"
+    grep -E '^(Owner sign-in|Staff PINs)' "$log"
+    echo "What the till uploads: http://127.0.0.1:$port/_standin/uploads"
+    echo "What the till prints:  http://127.0.0.1:$port/_standin/prints (printer on 127.0.0.1:$((port + 1)))"
+    echo "Request log: $log (removed with the profile when the till exits)"
+    echo "A second till of the outlet: run the same command again while this one is open."
+fi
 
 # Its own data, preferences and cache folders; no keychain (the demo's token
 # would replace the user's own till's), so the token stays in the profile.

@@ -442,6 +442,8 @@ QString describe(const Day &day, const Ledger &ledger)
             + (paid.isEmpty() ? QStringLiteral("nothing") : paid.join(QStringLiteral(" + ")));
         if (row.paidAt && *row.paidAt != row.createdAt)
             text += QStringLiteral(" (created %1)").arg(randomDayClock(row.createdAt));
+        if (!row.how.isEmpty())
+            text += QStringLiteral(" {%1}").arg(row.how);
         events.append({ row.at(), text });
     }
     for (const RefundFact &refund : ledger.refunds) {
@@ -450,8 +452,9 @@ QString describe(const Day &day, const Ledger &ledger)
             lines << QStringLiteral("line %1 x%2").arg(index).arg(units);
         events.append({ refund.at,
             QStringLiteral("refund of %1 %2 %3 (%4) by %5 on %6")
-                .arg(refund.bill, refund.full ? QStringLiteral("full") : QStringLiteral("partial"),
-                    randomDayMoney(refund.amount), lines.join(QStringLiteral(", ")), refund.cashier, refund.device) });
+                    .arg(refund.bill, refund.full ? QStringLiteral("full") : QStringLiteral("partial"),
+                        randomDayMoney(refund.amount), lines.join(QStringLiteral(", ")), refund.cashier, refund.device)
+                + (refund.how.isEmpty() ? QString() : QStringLiteral(" {%1}").arg(refund.how)) });
     }
     for (const Entry &entry : ledger.entries)
         events.append({ entry.at,

@@ -203,6 +203,8 @@ struct Row
     double rounding = 0;
     double discount = 0;
     int pointsEarned = 0;
+    // How another till's upload of the row read, where it matters.
+    QString how;
 
     double settled() const;
     QDateTime at() const { return paidAt ? *paidAt : createdAt; }
@@ -221,6 +223,8 @@ struct RefundFact
     QString cashier;
     // What the customer's points balance lost to the refund.
     int pointsBack = 0;
+    // How another till's entries of the refund read, where it matters.
+    QString how;
 };
 
 struct Entry

@@ -7,7 +7,6 @@
 #include "utils/json_util.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -18,6 +17,25 @@
 namespace RandomDay {
 namespace {
 
+// How a payment reached the cloud.
+enum class PayShape {
+    Applied, // the tender, what it applied and its change
+    AmountOnly, // the amount alone, as a till's sale upload sends it (a cash tender whole)
+    ChangeOnly, // the tender and its change, no applied amount
+    AppliedNotNumber, // the tender, an applied amount that is no number, the change
+    NoAmount, // the method alone
+};
+
+struct SecondPay
+{
+    Method method = Method::Cash;
+    double settled = 0;
+    double tendered = 0; // cash only; 0: the amount settled
+    // The method key alone ("cash", "qris_3", "edc_5"), no label.
+    bool keyOnly = false;
+    PayShape shape = PayShape::Applied;
+};
+
 // One bill of the second till, as its cashier made it.
 struct SecondSale : OtherSale
 {
@@ -27,11 +45,18 @@ struct SecondSale : OtherSale
     double part = 0;
     Method restMethod = Method::Qris;
     QDateTime restAt;
-    // Partly given back: these units at `refundAt`; the cloud names the
-    // sale and the lines in the refund's entries, or only the notes do.
+    // Partly given back: these units at `refundAt`; the refund's entries
+    // name the sale (by its sync id) and the lines given back, or leave
+    // them to the number in their notes.
     double refundUnits = 0;
     QDateTime refundAt;
-    bool cloudNamesSale = false;
+    bool namesSale = false;
+    bool namesLines = false;
+    // How its payments were uploaded (the rest's for a bill paid in parts).
+    bool keyOnly = false;
+    PayShape shape = PayShape::Applied;
+    bool restKeyOnly = false;
+    PayShape restShape = PayShape::Applied;
 
     double total() const { return catalogue().at(product).price * quantity; }
     QString refundNumber() const { return QStringLiteral("R-") + number; }
@@ -42,8 +67,51 @@ int secondBetween(QRandomGenerator &random, int low, int high)
     return low + int(random.bounded(quint32(high - low + 1)));
 }
 
-// The Day's other sales, and from the seed a sale partly given back and a
-// bill paid in parts; none without the other till's kind.
+bool secondChance(QRandomGenerator &random, int percent)
+{
+    return int(random.bounded(100u)) < percent;
+}
+
+// Whether the cloud lists a refund's entry with its own id of the sale
+// (which names no row on any till) rather than the sync id the till sent.
+bool cloudLinksByItsOwnId(const Day &day)
+{
+    return QRandomGenerator(day.seed ^ 0x3c6ef372u).bounded(2u) == 1;
+}
+
+// A sale under the number of one this till gives back (paid whole), given
+// back too, before or after it: two refunded sales of one "R-" number.
+void addSaleOfSharedNumber(const Day &day, QRandomGenerator &random, SecondSale &sale)
+{
+    QList<const Refund *> candidates;
+    for (const Refund &refund : day.refunds) {
+        const Sale &mine = day.sales.at(refund.sale);
+        if (mine.paidAt && !mine.splitByAmount() && !mine.splitByProduct())
+            candidates << &refund;
+    }
+    if (candidates.isEmpty())
+        return;
+    const Refund &mine = *candidates.at(qsizetype(random.bounded(quint32(candidates.size()))));
+    const Sale &mineSale = day.sales.at(mine.sale);
+    const QDateTime opening(day.date, QTime(6, 0), Qt::LocalTime);
+    const QDateTime lastRefund(day.date, QTime(21, 25), Qt::LocalTime);
+    sale.number = mineSale.number;
+    sale.product = secondBetween(random, 0, int(catalogue().size()) - 1);
+    sale.quantity = secondBetween(random, 2, 3);
+    sale.method = (day.kinds & NonCash) && secondChance(random, 40) ? Method::Qris : Method::Cash;
+    sale.at = std::max(opening, mineSale.paidAt->addSecs(60 * secondBetween(random, -90, 30)));
+    sale.refundAt
+        = std::min(std::max(mine.at.addSecs(60 * secondBetween(random, -40, 40)), sale.at.addSecs(5 * 60)), lastRefund);
+    sale.refundUnits = secondBetween(random, 1, int(sale.quantity) - 1);
+    sale.namesSale = secondChance(random, 50);
+    if (sale.refundAt <= sale.at)
+        sale.refundUnits = 0;
+}
+
+// The Day's other sales, and from the seed a sale partly given back, a bill
+// paid in parts, a sale of a number this till gives back too and a card
+// sale, each uploaded in a shape of its own; none without the other till's
+// kind.
 QList<SecondSale> secondTillSales(const Day &day)
 {
     QList<SecondSale> sales;
@@ -85,7 +153,7 @@ QList<SecondSale> secondTillSales(const Day &day)
             sale.tendered = cashTender(sale.total());
         sale.refundUnits = secondBetween(random, 1, int(sale.quantity) - 1);
         sale.refundAt = sale.at.addSecs(60 * secondBetween(random, 5, 60));
-        sale.cloudNamesSale = random.bounded(2u);
+        sale.namesSale = random.bounded(2u);
         sales << sale;
     }
     if (random.bounded(100u) < 75) {
@@ -103,17 +171,89 @@ QList<SecondSale> secondTillSales(const Day &day)
         }
         sales << sale;
     }
+
+    // The shapes below from a stream of their own, so the sales above stay
+    // as the seed made them.
+    QRandomGenerator shapes(day.seed ^ 0x6a09e667u);
+    if (secondChance(shapes, 75)) {
+        SecondSale sale;
+        next(sale);
+        addSaleOfSharedNumber(day, shapes, sale);
+        if (sale.refundUnits > 0) {
+            if (sale.method == Method::Cash && (day.kinds & Change) && secondChance(shapes, 50))
+                sale.tendered = std::ceil((sale.total() + 1) / 50000.0) * 50000.0;
+            sales << sale;
+        }
+    }
+    if ((day.kinds & NonCash) && secondChance(shapes, 70)) {
+        SecondSale sale;
+        next(sale);
+        sale.product = secondBetween(shapes, 0, products - 1);
+        sale.quantity = secondBetween(shapes, 1, 2);
+        sale.method = Method::Card;
+        sale.at = morning.addSecs(60 * secondBetween(shapes, 0, 11 * 60));
+        sales << sale;
+    }
+    const auto shapeOf = [&shapes](Method method) {
+        const QList<PayShape> cash { PayShape::Applied, PayShape::AmountOnly };
+        const QList<PayShape> other { PayShape::Applied, PayShape::AmountOnly, PayShape::NoAmount };
+        const QList<PayShape> &from = method == Method::Cash ? cash : other;
+        return from.at(qsizetype(shapes.bounded(quint32(from.size()))));
+    };
+    for (SecondSale &sale : sales) {
+        sale.keyOnly = secondChance(shapes, 50);
+        if (sale.part > 0) {
+            // A cash part: its tender with what it applied, or with its
+            // change alone, or beside an applied amount that is no number.
+            const QList<PayShape> tenders { PayShape::Applied, PayShape::ChangeOnly, PayShape::AppliedNotNumber };
+            sale.shape = tenders.at(qsizetype(shapes.bounded(quint32(tenders.size()))));
+            sale.restKeyOnly = secondChance(shapes, 50);
+            sale.restShape = shapeOf(sale.restMethod);
+        } else {
+            sale.shape = shapeOf(sale.method);
+        }
+        if (sale.refundUnits > 0)
+            sale.namesLines = secondChance(shapes, 60);
+    }
     return sales;
 }
 
-QString secondMethodKey(Method method)
+QString secondMethodKey(Method method, bool keyOnly)
 {
-    return method == Method::Cash ? QStringLiteral("cash") : QStringLiteral("qris");
+    switch (method) {
+    case Method::Cash:
+        return QStringLiteral("cash");
+    case Method::Qris:
+        return keyOnly ? QStringLiteral("qris_") + QLatin1String(RandomDaySecondTill::kQrisMethodId)
+                       : QStringLiteral("qris");
+    case Method::Card:
+        return QStringLiteral("edc_") + QLatin1String(RandomDaySecondTill::kEdcMethodId);
+    }
+    return {};
 }
 
-QString secondMethodLabel(Method method)
+// The label the second till sent with a payment.
+QString secondSentLabel(Method method)
 {
-    return method == Method::Cash ? QStringLiteral("Tunai") : QStringLiteral("QRIS");
+    switch (method) {
+    case Method::Cash:
+        return QStringLiteral("Tunai");
+    case Method::Qris:
+        return QStringLiteral("QRIS");
+    case Method::Card:
+        return QString::fromLatin1(RandomDaySecondTill::kEdcMethodName);
+    }
+    return {};
+}
+
+// What every figure names the payment by: the label sent with it, else the
+// outlet's own name of the method its key names.
+QString secondLabel(const SecondPay &pay)
+{
+    // The labelled QRIS payment names no method of the outlet ("qris").
+    if (pay.keyOnly && pay.method == Method::Qris)
+        return QString::fromLatin1(RandomDaySecondTill::kQrisMethodName);
+    return secondSentLabel(pay.method);
 }
 
 std::string secondText(const QString &text)
@@ -121,17 +261,56 @@ std::string secondText(const QString &text)
     return text.toStdString();
 }
 
-// A payment as the upload sends it, with the label the cloud names it by.
-OrderedJson secondPayment(Method method, double settled, double tendered)
+double secondAmount(const SecondPay &pay)
 {
-    const double amount = method == Method::Cash && tendered > settled ? tendered : settled;
+    return pay.method == Method::Cash && pay.tendered > pay.settled ? pay.tendered : pay.settled;
+}
+
+// A payment as the second till's upload sent it.
+OrderedJson secondPayment(const SecondPay &pay)
+{
     OrderedJson payment = OrderedJson::object();
-    payment["method"] = secondText(secondMethodKey(method));
-    payment["amount"] = amount;
-    payment["applied_amount"] = settled;
-    payment["change_amount"] = amount - settled;
-    payment["method_label"] = secondText(secondMethodLabel(method));
+    payment["method"] = secondText(secondMethodKey(pay.method, pay.keyOnly));
+    if (pay.shape != PayShape::NoAmount) {
+        const double amount = secondAmount(pay);
+        payment["amount"] = amount;
+        if (pay.shape == PayShape::Applied)
+            payment["applied_amount"] = pay.settled;
+        else if (pay.shape == PayShape::AppliedNotNumber)
+            payment["applied_amount"] = "";
+        if (pay.shape != PayShape::AmountOnly)
+            payment["change_amount"] = amount - pay.settled;
+    }
+    if (!pay.keyOnly)
+        payment["method_label"] = secondText(secondSentLabel(pay.method));
     return payment;
+}
+
+// The payment as the row's description shows it.
+QString secondPayHow(const SecondPay &pay)
+{
+    QString how = secondMethodKey(pay.method, pay.keyOnly) + (pay.keyOnly ? QStringLiteral(" unlabelled") : QString());
+    switch (pay.shape) {
+    case PayShape::Applied:
+        break;
+    case PayShape::AmountOnly:
+        how += QStringLiteral(" amount %1 only").arg(secondAmount(pay));
+        break;
+    case PayShape::ChangeOnly:
+        how += QStringLiteral(" tender %1 change %2, no applied")
+                   .arg(secondAmount(pay))
+                   .arg(secondAmount(pay) - pay.settled);
+        break;
+    case PayShape::AppliedNotNumber:
+        how += QStringLiteral(" tender %1 change %2, applied \"\"")
+                   .arg(secondAmount(pay))
+                   .arg(secondAmount(pay) - pay.settled);
+        break;
+    case PayShape::NoAmount:
+        how += QStringLiteral(" without amount");
+        break;
+    }
+    return how;
 }
 
 OrderedJson secondLine(const QString &productId, const QString &name, double quantity, double price)
@@ -203,6 +382,18 @@ struct CloudDay
     OrderedJson entries = OrderedJson::array();
 };
 
+Row secondRow(const QString &id, const QString &bill, const QDateTime &at)
+{
+    Row row;
+    row.id = id;
+    row.bill = bill;
+    row.device = kOtherDevice;
+    row.cashier = kOtherCashier;
+    row.orderType = QStringLiteral("takeaway");
+    row.createdAt = at;
+    return row;
+}
+
 // The second till's rows as its uploads had left them in the cloud by
 // `asOf`, and what its day kept by then, into `ledger`.
 void secondTillDay(const Day &day, const QDateTime &asOf, CloudDay &cloud, Ledger &ledger)
@@ -212,48 +403,42 @@ void secondTillDay(const Day &day, const QDateTime &asOf, CloudDay &cloud, Ledge
             continue;
         const RandomDay::Product &product = catalogue().at(sale.product);
         const OrderedJson line = secondLine(product.id, product.name, sale.quantity, product.price);
-        Row row;
-        row.id = sale.id;
-        row.bill = sale.id;
-        row.device = kOtherDevice;
-        row.cashier = kOtherCashier;
-        row.orderType = QStringLiteral("takeaway");
-        row.createdAt = sale.at;
+        Row row = secondRow(sale.id, sale.id, sale.at);
         row.lines << SoldLine { product.name, sale.quantity, product.price, sale.total(), {} };
         if (sale.part > 0) {
             const double rest = sale.total() - sale.part;
+            const SecondPay part { sale.method, sale.part, sale.tendered, sale.keyOnly, sale.shape };
             row.status = QStringLiteral("partial");
-            row.payments << Settled { methodText(sale.method), secondMethodLabel(sale.method), sale.part };
-            cloud.sales.push_back(secondSaleRow(sale.id, sale.number, row.status, sale.at, line, sale.total(),
-                secondPayment(sale.method, sale.part, sale.tendered)));
+            row.payments << Settled { methodText(sale.method), secondLabel(part), sale.part };
+            row.how = secondPayHow(part);
+            cloud.sales.push_back(
+                secondSaleRow(sale.id, sale.number, row.status, sale.at, line, sale.total(), secondPayment(part)));
             const QString restId = sale.id + QStringLiteral("-sisa");
             ledger.rows << row;
             if (sale.restAt > asOf)
                 continue;
+            const SecondPay paid { sale.restMethod, rest, 0, sale.restKeyOnly, sale.restShape };
             cloud.sales.push_back(
                 secondSaleRow(restId, sale.number + QStringLiteral("-S2"), QStringLiteral("completed"), sale.restAt,
                     secondLine(QStringLiteral("split-sisa-") + sale.id,
                         QStringLiteral("Sisa Pembayaran — ") + sale.number, 1, rest),
-                    rest, secondPayment(sale.restMethod, rest, 0)));
-            Row restRow;
-            restRow.id = restId;
-            restRow.bill = sale.id;
+                    rest, secondPayment(paid)));
+            Row restRow = secondRow(restId, sale.id, sale.restAt);
             restRow.rest = true;
-            restRow.device = kOtherDevice;
-            restRow.cashier = kOtherCashier;
-            restRow.orderType = row.orderType;
-            restRow.createdAt = sale.restAt;
             restRow.status = QStringLiteral("completed");
-            restRow.payments << Settled { methodText(sale.restMethod), secondMethodLabel(sale.restMethod), rest };
+            restRow.payments << Settled { methodText(sale.restMethod), secondLabel(paid), rest };
+            restRow.how = secondPayHow(paid);
             ledger.rows << restRow;
             continue;
         }
         const bool refunded = sale.refundUnits > 0 && sale.refundAt <= asOf;
+        const SecondPay paid { sale.method, sale.total(), sale.tendered, sale.keyOnly, sale.shape };
         row.status = refunded ? QStringLiteral("partial_refund") : QStringLiteral("completed");
-        row.payments << Settled { methodText(sale.method), secondMethodLabel(sale.method), sale.total() };
+        row.payments << Settled { methodText(sale.method), secondLabel(paid), sale.total() };
+        row.how = secondPayHow(paid);
         ledger.rows << row;
         OrderedJson uploaded = secondSaleRow(sale.id, refunded ? sale.refundNumber() : sale.number, row.status, sale.at,
-            line, sale.total(), secondPayment(sale.method, sale.total(), sale.tendered));
+            line, sale.total(), secondPayment(paid));
         if (refunded) {
             uploaded["void_reason"] = "REFUND: Salah pesan";
             uploaded["void_approved_by"] = "Ani";
@@ -267,7 +452,7 @@ void secondTillDay(const Day &day, const QDateTime &asOf, CloudDay &cloud, Ledge
         const double amount = product.price * sale.refundUnits;
         OrderedJson given = secondEntry(QStringLiteral("REF-") + sale.id, QStringLiteral("refund"), amount,
             QStringLiteral("REFUND PARSIAL: %1 | Alasan: Salah pesan | Disetujui: Ani | Bayar: %2")
-                .arg(sale.refundNumber(), secondMethodLabel(sale.method)),
+                .arg(sale.refundNumber(), secondLabel(paid)),
             sale.refundAt);
         RefundFact fact;
         fact.bill = sale.id;
@@ -276,22 +461,31 @@ void secondTillDay(const Day &day, const QDateTime &asOf, CloudDay &cloud, Ledge
         fact.at = sale.refundAt;
         fact.device = kOtherDevice;
         fact.cashier = kOtherCashier;
-        if (sale.cloudNamesSale) {
+        QStringList how;
+        if (sale.namesSale) {
+            given["sale_id"] = secondText(sale.id);
+            how << (cloudLinksByItsOwnId(day) ? QStringLiteral("sale named, listed by the cloud's id")
+                                              : QStringLiteral("sale named"));
+        } else {
+            how << QStringLiteral("sale by the notes' number");
+        }
+        if (sale.namesLines) {
             OrderedJson back = OrderedJson::object();
             back["productName"] = secondText(product.name);
             back["quantity"] = sale.refundUnits;
             back["price"] = product.price;
             back["productId"] = secondText(product.id);
             back["line"] = 0;
-            given["sale_id"] = secondText(sale.id);
             given["refund_items"] = OrderedJson::array({ back });
             fact.lines.append({ 0, sale.refundUnits });
+            how << QStringLiteral("lines named");
         }
+        fact.how = how.join(QStringLiteral(", "));
         cloud.entries.push_back(std::move(given));
         if (sale.method == Method::Cash) {
             OrderedJson out = secondEntry(QStringLiteral("REFCASH-") + sale.id, QStringLiteral("out"), amount,
                 QStringLiteral("Pengeluaran Kas – Refund ") + sale.refundNumber(), sale.refundAt);
-            if (sale.cloudNamesSale)
+            if (sale.namesSale)
                 out["sale_id"] = secondText(sale.id);
             cloud.entries.push_back(std::move(out));
         }
@@ -307,117 +501,54 @@ void secondTillDay(const Day &day, const QDateTime &asOf, CloudDay &cloud, Ledge
     }
 }
 
-// What this till uploaded, the last copy of each record by its sync id, in
-// the order first sent.
-void ownUploads(const QList<StandInCloud::Request> &requests, bool inItems, OrderedJson &into)
-{
-    QStringList order;
-    QHash<QString, OrderedJson> last;
-    for (const StandInCloud::Request &request : requests) {
-        const Result<OrderedJson> body = JsonUtil::parse(request.body);
-        if (!body || !body->is_object())
-            continue;
-        OrderedJson records = OrderedJson::array();
-        if (!inItems)
-            records.push_back(*body);
-        else if (body->contains("items") && (*body)["items"].is_array())
-            records = (*body)["items"];
-        for (const OrderedJson &record : records) {
-            if (!record.is_object() || !record.contains("sync_id") || !record["sync_id"].is_string())
-                continue;
-            if (inItems && record.value("type", std::string()) != "transaction")
-                continue;
-            const QString syncId = QString::fromStdString(record["sync_id"].get<std::string>());
-            if (!last.contains(syncId))
-                order << syncId;
-            last.insert(syncId, record);
-        }
-    }
-    for (const QString &syncId : std::as_const(order))
-        into.push_back(last.value(syncId));
-}
-
-// The cloud's own ids, the same record keeping its id from pull to pull:
-// this till's sales and entries by the order it first sent them, the
-// second till's by its day.
-QHash<QString, int> cloudIds(const OrderedJson &ownSales, const OrderedJson &ownEntries, const CloudDay &secondDay)
-{
-    QHash<QString, int> ids;
-    const auto number = [&ids](const OrderedJson &records, int first) {
-        for (const OrderedJson &record : records)
-            ids.insert(QString::fromStdString(record["sync_id"].get<std::string>()), first++);
-    };
-    number(ownSales, 1001);
-    number(ownEntries, 3001);
-    number(secondDay.sales, 5001);
-    number(secondDay.entries, 7001);
-    return ids;
-}
-
-// The cloud's answer: every record with the cloud's own id beside its
-// sync id, newest first as a cloud lists them.
-QByteArray cloudAnswer(const OrderedJson &records, const QHash<QString, int> &ids, bool paged)
-{
-    OrderedJson list = OrderedJson::array();
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        OrderedJson record = OrderedJson::object();
-        record["id"] = ids.value(QString::fromStdString((*it)["sync_id"].get<std::string>()));
-        for (auto field = it->begin(); field != it->end(); ++field)
-            record[field.key()] = field.value();
-        list.push_back(std::move(record));
-    }
-    OrderedJson answer = OrderedJson::object();
-    answer["data"] = std::move(list);
-    if (paged)
-        answer["last_page"] = 1;
-    return JsonUtil::dump(answer);
-}
-
 } // namespace
 } // namespace RandomDay
 
-namespace RandomDaySecondTill {
-
-bool arrive(SaleCompletionRig &rig, const RandomDay::Day &day, const QDateTime &at, RandomDay::Ledger *ledger)
+RandomDaySecondTill::RandomDaySecondTill(SaleCompletionRig &rig, const RandomDay::Day &day) : m_rig(rig), m_day(day)
 {
-    using RandomDay::CloudDay;
-    using RandomDay::Ledger;
+    m_cloud.setSaleLink(
+        RandomDay::cloudLinksByItsOwnId(day) ? CloudHistory::SaleLink::CloudId : CloudHistory::SaleLink::AsSent);
+    m_rig.standIn().setResponder([this](const StandInCloud::Request &request) { return m_cloud.answer(request); });
+}
+
+RandomDaySecondTill::~RandomDaySecondTill()
+{
+    m_rig.standIn().setResponder({});
+}
+
+bool RandomDaySecondTill::arrive(const QDateTime &at, RandomDay::Ledger *ledger)
+{
     Clock::setFixed(at);
     // What this till has done so far reaches the cloud first, as the sync
     // engine's push would have sent it.
-    QCoro::waitFor(rig.parts().sync.triggerPushNow());
-    rig.settle();
+    QCoro::waitFor(m_rig.parts().sync.triggerPushNow());
+    m_rig.settle();
+    const auto keepSent = [this](const QString &path, qsizetype &seen) {
+        const QList<StandInCloud::Request> sent = m_rig.standIn().requests("POST", path);
+        for (; seen < sent.size(); ++seen)
+            m_cloud.keepUpload(sent.at(seen));
+    };
+    keepSent(QStringLiteral("/sync/upload"), m_salesSeen);
+    keepSent(QStringLiteral("/cash-register"), m_entriesSeen);
 
-    CloudDay cloud;
-    Ledger second;
-    RandomDay::secondTillDay(day, at, cloud, second);
-    CloudDay wholeDay;
-    Ledger unused;
-    RandomDay::secondTillDay(day, QDateTime(day.date.addDays(1), QTime(0, 0), Qt::LocalTime), wholeDay, unused);
-    OrderedJson ownSales = OrderedJson::array();
-    RandomDay::ownUploads(rig.standIn().requests("POST", QStringLiteral("/sync/upload")), true, ownSales);
-    OrderedJson ownEntries = OrderedJson::array();
-    RandomDay::ownUploads(rig.standIn().requests("POST", QStringLiteral("/cash-register")), false, ownEntries);
-    const QHash<QString, int> ids = RandomDay::cloudIds(ownSales, ownEntries, wholeDay);
-    OrderedJson sales = ownSales;
-    for (const OrderedJson &sale : cloud.sales)
-        sales.push_back(sale);
-    OrderedJson entries = ownEntries;
-    for (const OrderedJson &entry : cloud.entries)
-        entries.push_back(entry);
+    RandomDay::CloudDay second;
+    RandomDay::Ledger kept;
+    RandomDay::secondTillDay(m_day, at, second, kept);
+    for (const OrderedJson &sale : second.sales)
+        m_cloud.keepSale(sale);
+    for (const OrderedJson &entry : second.entries)
+        m_cloud.keepCashEntry(entry);
 
-    using Answer = StandInCloud::Answer;
-    rig.standIn().setAnswer("GET", "/transactions", Answer::json(200, RandomDay::cloudAnswer(sales, ids, true)));
-    rig.standIn().setAnswer("GET", "/cash-register", Answer::json(200, RandomDay::cloudAnswer(entries, ids, false)));
-    const int pulledSales = QCoro::waitFor(rig.cloud().api().syncTransactionsFromServer());
-    const int pulledEntries = QCoro::waitFor(rig.cloud().api().syncCashRegisterEntriesFromServer());
-    rig.settle();
+    const int pulledSales = QCoro::waitFor(m_rig.cloud().api().syncTransactionsFromServer());
+    const int pulledEntries = QCoro::waitFor(m_rig.cloud().api().syncCashRegisterEntriesFromServer());
+    m_rig.settle();
     if (ledger) {
-        ledger->rows << second.rows;
-        ledger->refunds << second.refunds;
-        ledger->entries << second.entries;
+        ledger->rows << kept.rows;
+        ledger->refunds << kept.refunds;
+        ledger->entries << kept.entries;
     }
-    if (pulledSales < 0 || (!entries.empty() && pulledEntries <= 0)) {
+    const bool entriesListed = m_entriesSeen > 0 || !second.entries.empty();
+    if (pulledSales < 0 || (entriesListed && pulledEntries <= 0)) {
         const QString note = QStringLiteral("the second till's rows not pulled at %1: %2 sales, %3 cash entries")
                                  .arg(at.toString(QStringLiteral("HH:mm")))
                                  .arg(pulledSales)
@@ -428,5 +559,3 @@ bool arrive(SaleCompletionRig &rig, const RandomDay::Day &day, const QDateTime &
     }
     return true;
 }
-
-} // namespace RandomDaySecondTill

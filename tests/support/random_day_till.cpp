@@ -92,6 +92,16 @@ RandomDayTill::RandomDayTill(const Day &day) : m_day(day)
     if (!db->execScript("INSERT INTO customers (id, name, phone, email, points, total_spent, visit_count) VALUES "
                         "('rd-cust', 'Sinta', '0813-1111 2222', NULL, 0, 0, 0);"))
         return;
+    // The outlet's methods, as its settings download stores them: the names
+    // another till's payments are shown by.
+    sql::Statement methods
+        = db->prepare("INSERT INTO payment_methods (id, name, type) VALUES (?, ?, 'qris'), (?, ?, 'edc')");
+    methods.bindAll(QString::fromLatin1(RandomDaySecondTill::kQrisMethodId),
+        QString::fromLatin1(RandomDaySecondTill::kQrisMethodName),
+        QString::fromLatin1(RandomDaySecondTill::kEdcMethodId),
+        QString::fromLatin1(RandomDaySecondTill::kEdcMethodName));
+    if (methods.step() != sql::Step::Done)
+        return;
 
     SaleCompletion::Collaborators with = m_rig.collaborators();
     with.earnPoints = [](QList<PaymentLookups::EarnLine>, double amount,
@@ -124,6 +134,7 @@ RandomDayTill::RandomDayTill(const Day &day) : m_day(day)
     drawer.postEntry = [api = &m_rig.cloud().api()](OrderedJson body) { return api->postCashEntry(std::move(body)); };
     drawer.requestPush = [] {};
     m_drawer = std::make_unique<CashDrawer>(std::move(drawer));
+    m_secondTill = std::make_unique<RandomDaySecondTill>(m_rig, m_day);
     m_ready = true;
 }
 
@@ -490,8 +501,8 @@ bool RandomDayTill::pullOther(const QTime &at, bool last)
 {
     const QDateTime when(m_day.date, at, Qt::LocalTime);
     if (last)
-        return RandomDaySecondTill::arrive(m_rig, m_day, when, &m_ledger);
-    if (!RandomDaySecondTill::arrive(m_rig, m_day, when, nullptr))
+        return m_secondTill->arrive(when, &m_ledger);
+    if (!m_secondTill->arrive(when, nullptr))
         return fail(QStringLiteral("the second till's rows not pulled at ") + at.toString(QStringLiteral("HH:mm")));
     return true;
 }

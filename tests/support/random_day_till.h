@@ -10,6 +10,7 @@
 #include <memory>
 
 class CashDrawer;
+class RandomDaySecondTill;
 class CashEntryStore;
 class RefundStore;
 class SalesFiguresStore;
@@ -87,6 +88,8 @@ private:
     std::unique_ptr<RefundStore> m_refunds;
     std::unique_ptr<ShiftClosing> m_closing;
     std::unique_ptr<CashDrawer> m_drawer;
+    // After the rig: it answers the rig's stand-in while it lives.
+    std::unique_ptr<RandomDaySecondTill> m_secondTill;
     RandomDay::Ledger m_ledger;
     // Sale index to the id of the row holding its rest.
     QHash<int, QString> m_restOf;

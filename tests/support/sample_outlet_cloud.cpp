@@ -257,13 +257,12 @@ std::optional<Answer> SampleOutletCloud::respondSignedIn(const StandInCloud::Req
             return jsonAnswer(200, OrderedJson { { "table_states", OrderedJson::array() } });
         if (pathIs(request, "/orders/active"))
             return jsonAnswer(200, OrderedJson { { "active_orders", OrderedJson::array() } });
-        // The history downloads: this cloud keeps no history of its own.
-        if (pathIs(request, "/transactions"))
-            return jsonAnswer(200, OrderedJson { { "data", OrderedJson::array() }, { "last_page", 1 } });
+        // The history downloads: the sales and cash entries the outlet's
+        // tills uploaded, so a second till shows the first one's day.
+        if (pathIs(request, "/transactions") || pathIs(request, "/cash-register"))
+            return history().answer(request);
         if (pathIs(request, "/shifts"))
             return jsonAnswer(200, OrderedJson { { "shifts", OrderedJson::array() } });
-        if (pathIs(request, "/cash-register"))
-            return jsonAnswer(200, OrderedJson { { "entries", OrderedJson::array() } });
         if (pathIs(request, "/attendance"))
             return jsonAnswer(200, OrderedJson { { "attendance", OrderedJson::array() } });
         return std::nullopt;
@@ -779,6 +778,18 @@ bool SampleOutletCloud::store(
     if (!stored)
         qWarning().noquote() << "[StandIn] upload not stored:" << stored.errorMessage();
     return stored.isOk();
+}
+
+// Read from the uploads file on each pull, under the ids of its rows, so
+// a record keeps its id across restarts of the stand-in.
+CloudHistory SampleOutletCloud::history() const
+{
+    CloudHistory history;
+    for (const Upload &sale : uploads(QStringLiteral("transaction")))
+        history.keepSale(sale.body, sale.outletId, sale.id);
+    for (const Upload &entry : uploads(QStringLiteral("cash_entry")))
+        history.keepCashEntry(entry.body, entry.outletId, entry.id);
+    return history;
 }
 
 QList<SampleOutletCloud::Upload> SampleOutletCloud::uploads(const QString &kind) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/cloud_history.h"
 #include "support/sample_stock.h"
 #include "support/stand_in_cloud.h"
 #include "utils/json_util.h"
@@ -23,6 +24,8 @@ class Database;
 // tests/standin/sample_outlet.json), and what the till uploads is kept in
 // an SQLite file of its own, one row per record (a record sent again is
 // counted, not stored twice, as the cloud keys records by their sync id).
+// The sales and cash entries kept there answer the history pulls (see
+// CloudHistory), so each till of the outlet shows what the others did.
 // The raw materials' stock follows the sales uploaded (see SampleStock).
 // Answers set on the stand-in by a test still take priority.
 class SampleOutletCloud : public QObject
@@ -72,6 +75,7 @@ private:
     StandInCloud::Answer catalogue(const char *key, const StandInCloud::Request &request) const;
     StandInCloud::Answer picture(const QString &path) const;
     StandInCloud::Answer uploadList(const StandInCloud::Request &request) const;
+    CloudHistory history() const;
     StandInCloud::Answer signInAnswer() const;
     StandInCloud::Answer createPairing();
     StandInCloud::Answer redeemPairing(const StandInCloud::Request &request);

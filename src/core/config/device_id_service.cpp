@@ -3,6 +3,9 @@
 #include "config/preferences.h"
 #include "utils/log.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -16,19 +19,29 @@ const QString kDeviceIdKey = QStringLiteral("device_id_v3");
 
 DeviceIdService::DeviceIdService(Preferences &preferences, InfoReader reader)
     : m_preferences(preferences), m_reader(std::move(reader))
-{ }
+{
+    if (!m_reader)
+        m_reader = [profile = preferences.fileName()] { return systemInfo(profile); };
+}
 
-Result<DeviceInfo> DeviceIdService::systemInfo()
+Result<DeviceInfo> DeviceIdService::systemInfo(const QString &profileFile)
 {
     DeviceInfo info;
-    info.machineId = QString::fromLatin1(QSysInfo::machineUniqueId());
+    const QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
     info.computerName = QSysInfo::machineHostName();
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && pageSize > 0)
         info.memoryMb = qint64(pages) * pageSize / (1024 * 1024);
-    if (info.machineId.isEmpty() && info.computerName.isEmpty())
+    const QString computer = machine.isEmpty() ? info.computerName : machine;
+    if (computer.isEmpty())
         return Result<DeviceInfo>::failure(QStringLiteral("neither machine id nor host name is available"));
+    // The computer's id alone would give every profile on it one id, and a
+    // second till beside the first would take the first's sales for its own
+    // wherever figures are kept per device. 32 hex digits, as a machine id.
+    const QString profile = QDir::cleanPath(QFileInfo(profileFile).absoluteFilePath());
+    info.machineId = QString::fromLatin1(
+        QCryptographicHash::hash((computer + u'\n' + profile).toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     return info;
 }
 

@@ -27,8 +27,9 @@ public:
     using InfoReader = std::function<Result<DeviceInfo>()>;
 
     // The id is kept in `preferences`; `reader` answers the machine facts
-    // (tests pass their own).
-    explicit DeviceIdService(Preferences &preferences, InfoReader reader = systemInfo);
+    // (tests pass their own; none: this computer's, as the till profile that
+    // keeps `preferences` sees it).
+    explicit DeviceIdService(Preferences &preferences, InfoReader reader = {});
 
     QCoro::Task<QString> getDeviceId();
     // The same id without waiting, for a caller that cannot await (the
@@ -40,8 +41,12 @@ public:
     QCoro::Task<QString> getDefaultFriendlyName();
 
     static QString shortIdOf(const QString &deviceId);
-    // The machine id, host name and installed memory of this computer.
-    static Result<DeviceInfo> systemInfo();
+    // The host name and installed memory of this computer, and as its
+    // machine id one of the till profile whose preferences file is
+    // `profileFile`: the computer's own id (its host name when it has none)
+    // joined with the profile's place and hashed. Two profiles on one
+    // computer are two tills to the cloud, each with sales of its own.
+    static Result<DeviceInfo> systemInfo(const QString &profileFile);
 
 private:
     QString generateDeviceId();

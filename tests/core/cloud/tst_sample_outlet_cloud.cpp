@@ -16,6 +16,7 @@
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
 #include "utils/clock.h"
+#include "utils/iso_time.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -335,6 +336,90 @@ private Q_SLOTS:
         QCOMPARE((*listed)["uploads"].size(), size_t(1));
         QCOMPARE((*listed)["uploads"][0]["sync_id"].get<std::string>(), std::string("tx-1"));
         QCOMPARE((*listed)["uploads"][0]["times_received"].get<int>(), 2);
+    }
+
+    // A second till of the outlet, started beside the first against the
+    // same stand-in, reads through its own pulls the sales and cash entries
+    // the first one uploaded, with the keys the cloud knows nothing of.
+    void secondTillPullsWhatTheFirstUploaded()
+    {
+        Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::LocalTime));
+        QVERIFY(signIn(m_outlet->password()));
+        m_fixture->preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-1"));
+        TransactionDao sales(m_fixture->database());
+        const auto sale = [](const QString &id, const QString &number, const QDate &day) {
+            Transaction made(id, id, number, QStringLiteral("take_away"), QStringLiteral("Sari"),
+                { TransactionItem(QStringLiteral("p08"), QStringLiteral("Es Teh Manis"), 2, 8000, 16000) }, 16000, 0,
+                16000, { Payment(QStringLiteral("cash"), 16000) });
+            made.createdAt = QDateTime(day, QTime(9, 30), Qt::LocalTime);
+            return made;
+        };
+        QVERIFY(sales.insert(sale(QStringLiteral("tx-1"), QStringLiteral("A-1"), QDate(2025, 3, 3))).isOk());
+        Transaction refunded = sale(QStringLiteral("tx-2"), QStringLiteral("R-A-2"), QDate(2025, 3, 4));
+        refunded.status = QStringLiteral("partial_refund");
+        QVERIFY(sales.insert(refunded).isOk());
+        QVERIFY(sales.insert(sale(QStringLiteral("tx-3"), QStringLiteral("A-3"), QDate(2025, 3, 5))).isOk());
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingTransactions()), 3);
+        OrderedJson entry = OrderedJson::parse(R"({"sync_id": "ce-1", "type": "refund", "amount": 8000,
+            "notes": "REFUND PARSIAL: R-A-2 | Alasan: Salah pesan | Disetujui: Ani | Bayar: Tunai",
+            "cashier_name": "Sari", "created_at": "2025-03-04T10:00:00.000", "sale_id": "tx-2",
+            "refund_items": [{"productId": "p08", "productName": "Es Teh Manis", "quantity": 1, "price": 8000}],
+            "shift_ref": "s-9"})");
+        QCOMPARE(QCoro::waitFor(m_fixture->api().postCashEntry(entry)).statusCode, 201);
+
+        CloudFixture second;
+        QVERIFY(second.isReady());
+        QCoro::waitFor(second.client().saveBaseUrl(m_fixture->cloud().baseUrl()));
+        second.signIn(QString::fromStdString(m_outlet->sample()["account"]["token"].get<std::string>()));
+        second.preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-1"));
+        QCOMPARE(QCoro::waitFor(second.api().syncTransactionsFromServer()), 3);
+        QCOMPARE(QCoro::waitFor(second.api().syncCashRegisterEntriesFromServer()), 1);
+        QCOMPARE(
+            queryRows(*second.database().database(), "SELECT id, orderNumber, status FROM transactions ORDER BY id"),
+            (QStringList { "tx-1|A-1|completed", "tx-2|R-A-2|partial_refund", "tx-3|A-3|completed" }));
+        QCOMPARE(queryRows(*second.database().database(),
+                     "SELECT id, type, amount, sale_id, json_extract(refund_items, '$[0].quantity') "
+                     "FROM cash_register_entries"),
+            QStringList { "ce-1|refund|8000.0|tx-2|1" });
+
+        // As a cloud lists them: newest first, by page and by day, each
+        // record under the cloud's id beside the till's, every key kept,
+        // and nothing of one outlet shown to another.
+        const auto listed = [this](const QString &path, const QString &outlet) {
+            QNetworkRequest request(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/api%2").arg(m_fixture->cloud().port()).arg(path)));
+            request.setRawHeader("Authorization",
+                "Bearer " + QByteArray::fromStdString(m_outlet->sample()["account"]["token"].get<std::string>()));
+            request.setRawHeader("X-Outlet-Id", outlet.toUtf8());
+            QNetworkAccessManager network;
+            std::unique_ptr<QNetworkReply> reply(network.get(request));
+            if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }))
+                return OrderedJson();
+            const Result<OrderedJson> answer = JsonUtil::parse(reply->readAll());
+            return answer ? *answer : OrderedJson();
+        };
+        const auto syncIds = [](const OrderedJson &answer) {
+            QStringList ids;
+            for (const OrderedJson &record : answer.value("data", OrderedJson::array()))
+                ids << QString::fromStdString(record.value("sync_id", std::string()));
+            return ids;
+        };
+        const OrderedJson page = listed(QStringLiteral("/transactions?per_page=2&page=1"), QStringLiteral("outlet-1"));
+        QCOMPARE(syncIds(page), (QStringList { "tx-3", "tx-2" }));
+        QCOMPARE(page.value("last_page", 0), 2);
+        QVERIFY(page["data"][0]["id"].is_number_integer());
+        QCOMPARE(syncIds(listed(QStringLiteral("/transactions?per_page=2&page=2"), QStringLiteral("outlet-1"))),
+            QStringList { "tx-1" });
+        QCOMPARE(syncIds(listed(QStringLiteral("/transactions?date_from=2025-03-04&date_to=2025-03-04"),
+                     QStringLiteral("outlet-1"))),
+            QStringList { "tx-2" });
+        QCOMPARE(syncIds(listed(QStringLiteral("/transactions"), QStringLiteral("outlet-2"))), QStringList());
+        const OrderedJson entries
+            = listed(QStringLiteral("/cash-register?date_from=2025-03-01"), QStringLiteral("outlet-1"));
+        QCOMPARE(syncIds(entries), QStringList { "ce-1" });
+        QCOMPARE(entries["data"][0].value("shift_ref", std::string()), std::string("s-9"));
+        QCOMPARE(syncIds(listed(QStringLiteral("/cash-register?date_from=2025-03-05"), QStringLiteral("outlet-1"))),
+            QStringList());
     }
 };
 

@@ -92,6 +92,26 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(service.getDeviceId()), expected);
     }
 
+    // Two tills started on one computer, each with its own profile, are two
+    // devices to the cloud; a profile asked again makes the same id.
+    void eachTillProfileGetsItsOwnId()
+    {
+        const auto idOf = [this](const QString &profile, bool forget) {
+            Preferences preferences(m_dir.filePath(profile + QStringLiteral("/config/qiv/qivpos/preferences.ini")));
+            if (forget)
+                preferences.remove("device_id_v3");
+            return QCoro::waitFor(DeviceIdService(preferences).getDeviceId());
+        };
+        const QString first = idOf(QStringLiteral("kasir-1"), false);
+        const QString second = idOf(QStringLiteral("kasir-2"), false);
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(first != second, qPrintable(first));
+        QVERIFY(DeviceIdService::shortIdOf(first) != DeviceIdService::shortIdOf(second));
+        QCOMPARE(idOf(QStringLiteral("kasir-1"), false), first);
+        if (first.startsWith(QLatin1String("win_")))
+            QCOMPARE(idOf(QStringLiteral("kasir-1"), true), first);
+    }
+
     void overlappingFirstCallsShareOneId()
     {
         DeviceIdService service(*m_preferences, failingReader());
