@@ -13,8 +13,8 @@
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
+#include "utils/owned_wait.h"
 
-#include <QCoroFuture>
 #include <QDate>
 #include <QList>
 #include <QMultiHash>
@@ -504,7 +504,7 @@ QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
         m_salesFlight.reset();
     // Waiters go on from the event loop, not inside this pull's last step.
     for (const std::coroutine_handle<> waiter : std::exchange(flight->waiters, {}))
-        QTimer::singleShot(0, [waiter] { waiter.resume(); });
+        QTimer::singleShot(0, &m_lifetime, [waiter] { waiter.resume(); });
     co_return flight->result;
 }
 
@@ -546,7 +546,8 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
                     << QStringLiteral("syncTransactions failed: %1 (page %2)").arg(response.statusCode).arg(page);
                 co_return -1;
             }
-            QFuture<SalesPage> reading = QtConcurrent::run(readSalesPage, response.body);
+            OwnedWait::Finished<SalesPage> reading
+                = OwnedWait::finished(m_lifetime, QtConcurrent::run(readSalesPage, response.body));
             const SalesPage read = co_await reading;
             if (!read.sales)
                 throw std::runtime_error(read.error.toStdString());
@@ -577,7 +578,7 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
 QCoro::Task<Result<int>> CloudHistoryApi::applySalesPage(const OrderedJson &sales, const CashEntries &entries)
 {
     return SlicedWriter::write(
-        m_database, qsizetype(sales.size()),
+        m_lifetime, m_database, qsizetype(sales.size()),
         [this, &sales, &entries](sql::Database &db, qsizetype index) {
             const OrderedJson &sale = sales[size_t(index)];
             Result<int> applied = applySale(db, sale);
@@ -790,7 +791,7 @@ QCoro::Task<int> CloudHistoryApi::writeRecent(
     const SlicedWriter::Skipped skipped
         = [&operation](qsizetype, const QString &error) { QIV_DEBUG("API") << operation + " insert error: " + error; };
     const Result<int> written
-        = co_await SlicedWriter::write(m_database, qsizetype(records.size()), writeRecord, skipped);
+        = co_await SlicedWriter::write(m_lifetime, m_database, qsizetype(records.size()), writeRecord, skipped);
     if (!written) {
         QIV_DEBUG("API") << operation + " error: " + written.errorMessage();
         co_return 0;
@@ -868,7 +869,7 @@ QCoro::Task<bool> CloudHistoryApi::syncAttendance()
     }
 
     const Result<int> written = co_await SlicedWriter::write(
-        m_database, rows.size(),
+        m_lifetime, m_database, rows.size(),
         [&rows](sql::Database &db, qsizetype index) -> Result<int> {
             const HistoryPullStore::AttendanceRow &row = rows.at(index);
             if (Result<void> done

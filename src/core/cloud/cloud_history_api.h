@@ -4,6 +4,7 @@
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <coroutine>
@@ -65,4 +66,7 @@ private:
     CloudClient &m_client;
     LocalDatabase &m_database;
     std::shared_ptr<Flight> m_salesFlight;
+    // Every wait of a pull that is not on the network ends only while this
+    // lives (OwnedWait): a pull never goes on into a store torn down.
+    QObject m_lifetime;
 };

@@ -262,6 +262,49 @@ private Q_SLOTS:
         QVERIFY2(partly, qPrintable(turns.join(QLatin1Char(' '))));
     }
 
+    // The till torn down (closed, or a test's app ended) while a pull waits
+    // for its next slice or for a page read on a worker: nothing of that
+    // pull runs again, and a till built after it pulls as usual.
+    void aPullEndsWithItsTill_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("between two slices") << false;
+        QTest::newRow("while the page is read") << true;
+    }
+    void aPullEndsWithItsTill()
+    {
+        QFETCH(bool, whileReading);
+        auto till = std::make_unique<HistoryTill>();
+        QList<QByteArray> sales;
+        for (int n = 0; n < 300; ++n)
+            sales << saleJson(QStringLiteral("s%1").arg(n), "completed", R"([{"product_id": 15, "quantity": 1}])");
+        till->answerPage(page(sales, 1));
+        bool ended = false;
+        auto pulling = [](ApiSyncService &api, bool &ended) -> QCoro::Task<> {
+            co_await api.syncTransactionsFromServer();
+            ended = true;
+        }(till->fixture.api(), ended);
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            if (!till)
+                return;
+            const bool answered = !till->fixture.cloud().requests("GET", "/transactions").isEmpty();
+            if (whileReading ? answered : till->rows("SELECT count(*) FROM transactions") != QStringList { "0" })
+                till.reset();
+        });
+        turn.start();
+        QTRY_VERIFY(!till || ended);
+        QVERIFY2(!ended, "the pull ended before the till could be torn down");
+        QTest::qWait(200);
+        turn.stop();
+        QVERIFY(!ended);
+
+        HistoryTill next;
+        next.answerPage(page({ saleJson("after", "completed") }, 1));
+        QCOMPARE(next.pullSales(), 1);
+    }
+
     // Where two stored rows answer a pulled key (one by its id, one by its
     // sync id), the row stored first is the sale: the lookup's indexes
     // change how it is found, not which row it finds.

@@ -3,8 +3,8 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
+#include "utils/owned_wait.h"
 
-#include <QCoroTimer>
 #include <QElapsedTimer>
 
 #include <exception>
@@ -26,7 +26,8 @@ Result<int> writeGuarded(const SlicedWriter::Write &write, sql::Database &db, qs
 
 } // namespace
 
-QCoro::Task<Result<int>> SlicedWriter::write(LocalDatabase &database, qsizetype count, Write write, Skipped skipped)
+QCoro::Task<Result<int>> SlicedWriter::write(
+    QObject &owner, LocalDatabase &database, qsizetype count, Write write, Skipped skipped)
 {
     int total = 0;
     qsizetype next = 0;
@@ -60,8 +61,10 @@ QCoro::Task<Result<int>> SlicedWriter::write(LocalDatabase &database, qsizetype 
             co_return written.error();
         total += *written;
         // The screen gets its turn before the next slice.
-        if (next < count)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (next < count) {
+            OwnedWait::NextTurn turn = OwnedWait::nextTurn(owner);
+            co_await turn;
+        }
     }
     co_return total;
 }

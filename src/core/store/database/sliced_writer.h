@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+class QObject;
+
 #include <functional>
 
 class LocalDatabase;
@@ -33,6 +35,8 @@ public:
     // Records 0 .. count - 1 in order, at most 50 a slice and a slice ending
     // once it has taken 5 ms (it always takes one record); the summed count,
     // or the error that stopped a slice from beginning or committing (the
-    // slices before it stay).
-    static QCoro::Task<Result<int>> write(LocalDatabase &database, qsizetype count, Write write, Skipped skipped);
+    // slices before it stay). `owner` is what the writing is done for: once
+    // it is destroyed no further slice runs and the task never ends.
+    static QCoro::Task<Result<int>> write(
+        QObject &owner, LocalDatabase &database, qsizetype count, Write write, Skipped skipped);
 };
