@@ -88,6 +88,28 @@ QHash<QString, QString> aliasesOfGrowingTables(const QString &statement)
     return aliases;
 }
 
+// Whether `index` holds only rows the push has still to send: its condition
+// tests the upload status against the states before "synced" and nothing
+// else ("sync_status IN ('pending', 'failed') OR sync_status IS NULL").
+bool holdsOnlyUnsentRows(sql::Database &db, const QString &index)
+{
+    sql::Statement read = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?");
+    read.bindAll(index);
+    if (read.step() != sql::Step::Row)
+        return false;
+    const QString definition = read.text(0);
+    read.reset();
+    const qsizetype where = definition.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
+    if (where < 0)
+        return false;
+    QString condition = definition.mid(where + 7);
+    static const QRegularExpression status(QStringLiteral("\\b(sync_)?status\\b"));
+    static const QRegularExpression unsentTerms(
+        QStringLiteral("\\b(sync_status|status|IN|OR|IS|NULL)\\b|'(pending|failed|pending_delete)'|[=(),\\s]"),
+        QRegularExpression::CaseInsensitiveOption);
+    return condition.contains(status) && condition.remove(unsentTerms).isEmpty();
+}
+
 } // namespace
 
 QStringList walksOfGrowingTables(sql::Database &db, const QString &statement)
@@ -96,7 +118,7 @@ QStringList walksOfGrowingTables(sql::Database &db, const QString &statement)
     // "SCAN t", "SCAN t USING INDEX i", "SEARCH t USING INDEX i (a=? AND b>?)";
     // a table may carry an alias ("t AS s").
     static const QRegularExpression step(
-        QStringLiteral("^(SCAN|SEARCH) (\\w+)(?: AS \\w+)?(?: USING .*?INDEX \\S+(?: \\((.*)\\))?)?"));
+        QStringLiteral("^(SCAN|SEARCH) (\\w+)(?: AS \\w+)?(?: USING .*?INDEX (\\S+)(?: \\((.*)\\))?)?"));
     static const QSet<QString> kinds { QStringLiteral("status"), QStringLiteral("sync_status"),
         QStringLiteral("synced"), QStringLiteral("type") };
     QStringList walks;
@@ -107,13 +129,15 @@ QStringList walksOfGrowingTables(sql::Database &db, const QString &statement)
         const QString table = aliases.value(match.captured(2), match.captured(2));
         if (!growingTables().contains(table))
             continue;
+        if (!match.captured(3).isEmpty() && holdsOnlyUnsentRows(db, match.captured(3)))
+            continue;
         // An automatic index is built from a scan of the whole table.
         if (match.captured(1) == QLatin1String("SCAN") || detail.contains(QLatin1String("AUTOMATIC"))) {
             walks << detail;
             continue;
         }
         bool keyed = false;
-        for (const QString &term : match.captured(3).split(QLatin1String(" AND "), Qt::SkipEmptyParts)) {
+        for (const QString &term : match.captured(4).split(QLatin1String(" AND "), Qt::SkipEmptyParts)) {
             const QString column = term.section(QRegularExpression(QStringLiteral("[=<>]")), 0, 0).trimmed();
             keyed = keyed || !kinds.contains(column);
         }
@@ -125,16 +149,20 @@ QStringList walksOfGrowingTables(sql::Database &db, const QString &statement)
     return walks;
 }
 
-QStringList keyedLookupsThatWalk(sql::Database &db, QStringList statements)
+QStringList statementsThatWalk(sql::Database &db, QStringList statements)
 {
     statements.removeDuplicates();
     QStringList walks;
     for (const QString &statement : std::as_const(statements)) {
-        static const QRegularExpression boundKey(QStringLiteral("=\\s*\\?"));
-        if (!statement.contains(boundKey))
-            continue;
         if (const QStringList found = walksOfGrowingTables(db, statement); !found.isEmpty())
             walks << statement + QLatin1String("\n    ") + found.join(QLatin1String(" | "));
     }
     return walks;
+}
+
+QStringList keyedLookupsThatWalk(sql::Database &db, QStringList statements)
+{
+    static const QRegularExpression boundKey(QStringLiteral("=\\s*\\?"));
+    statements.removeIf([](const QString &statement) { return !statement.contains(boundKey); });
+    return statementsThatWalk(db, std::move(statements));
 }

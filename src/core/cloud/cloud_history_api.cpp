@@ -453,6 +453,7 @@ struct CloudHistoryApi::CashEntries
 struct CloudHistoryApi::Flight
 {
     QString dates;
+    Generation store = 0;
     int result = -1;
     bool done = false;
     QList<std::coroutine_handle<>> waiters;
@@ -469,13 +470,16 @@ struct CloudHistoryApi::FlightEnd
 };
 
 CloudHistoryApi::CloudHistoryApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
-{ }
+{
+    static_assert(std::is_same_v<Generation, LocalDatabase::Generation>);
+}
 
 CloudHistoryApi::~CloudHistoryApi() = default;
 
 QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
     std::optional<QString> dateFrom, std::optional<QString> dateTo)
 {
+    const Generation startedOn = m_database.generation();
     const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return 0;
@@ -492,13 +496,15 @@ QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
         const std::shared_ptr<Flight> running = m_salesFlight;
         FlightEnd end { running.get() };
         co_await end;
-        if (running->dates == dates)
+        // A pull of the store before a clear answers nothing of this one.
+        if (running->dates == dates && running->store == startedOn)
             co_return running->result;
     }
     const auto flight = std::make_shared<Flight>();
     flight->dates = dates;
+    flight->store = startedOn;
     m_salesFlight = flight;
-    flight->result = co_await pullSales(from, dateTo);
+    flight->result = co_await pullSales(from, dateTo, startedOn);
     flight->done = true;
     if (m_salesFlight == flight)
         m_salesFlight.reset();
@@ -508,7 +514,7 @@ QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
     co_return flight->result;
 }
 
-QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QString> dateTo)
+QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QString> dateTo, Generation startedOn)
 {
     // The drawer entries come with the sales, asked first so that no wait
     // on the network falls between a refunded sale and its refund. A refund
@@ -516,17 +522,27 @@ QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QStr
     const std::optional<OrderedJson> pulled = co_await fetchRecent(
         QStringLiteral("/cash-register"), std::min(dateFrom, historyDayAgo(kRecentDays)), kCashPull, "entries");
     const CashEntries entries(pulled);
-    const int count = co_await pullSalePages(std::move(dateFrom), std::move(dateTo), entries);
+    const int count = co_await pullSalePages(std::move(dateFrom), std::move(dateTo), entries, startedOn);
     if (pulled)
-        co_await writeCashEntries(entries.records);
+        co_await writeCashEntries(entries.records, startedOn);
     co_return count;
 }
 
 QCoro::Task<int> CloudHistoryApi::pullSalePages(
-    QString dateFrom, std::optional<QString> dateTo, const CashEntries &entries)
+    QString dateFrom, std::optional<QString> dateTo, const CashEntries &entries, Generation startedOn)
 {
     int count = 0;
     int pagesRead = 0;
+    // Each wait on the network or the worker is a turn in which the outlet
+    // may be switched or the data wiped: the pull then ends, whatever the
+    // cloud still lists, and reports the failure.
+    const auto storeCleared = [this, startedOn] {
+        if (m_database.generation() == startedOn)
+            return false;
+        QIV_DEBUG("API") << QStringLiteral("syncTransactions stopped: ")
+                + QLatin1String(LocalDatabase::kClearedMeanwhile);
+        return true;
+    };
     try {
         for (int page = 1;; ++page) {
             QUrlQuery query;
@@ -537,6 +553,8 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
                 query.addQueryItem(QStringLiteral("date_to"), *dateTo);
             const ApiResponse response
                 = co_await m_client.get(QStringLiteral("/transactions?") + query.toString(QUrl::FullyEncoded));
+            if (storeCleared())
+                co_return -1;
             if (!response.hasResponse()) {
                 QIV_DEBUG("API") << "syncTransactions error: " + response.error;
                 co_return -1;
@@ -549,12 +567,14 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
             OwnedWait::Finished<SalesPage> reading
                 = OwnedWait::finished(m_lifetime, QtConcurrent::run(readSalesPage, response.body));
             const SalesPage read = co_await reading;
+            if (storeCleared())
+                co_return -1;
             if (!read.sales)
                 throw std::runtime_error(read.error.toStdString());
             ++pagesRead;
             if (read.sales->empty())
                 break;
-            Result<int> applied = co_await applySalesPage(*read.sales, entries);
+            Result<int> applied = co_await applySalesPage(*read.sales, entries, startedOn);
             if (!applied)
                 throw std::runtime_error(applied.errorMessage().toStdString());
             count += *applied;
@@ -575,10 +595,11 @@ QCoro::Task<int> CloudHistoryApi::pullSalePages(
 // sale, the stock it lowers and the entries of its refund are one
 // savepoint, so a bad sale is skipped alone and a kill never keeps one
 // without the others.
-QCoro::Task<Result<int>> CloudHistoryApi::applySalesPage(const OrderedJson &sales, const CashEntries &entries)
+QCoro::Task<Result<int>> CloudHistoryApi::applySalesPage(
+    const OrderedJson &sales, const CashEntries &entries, Generation startedOn)
 {
     return SlicedWriter::write(
-        m_lifetime, m_database, qsizetype(sales.size()),
+        m_lifetime, m_database, startedOn, qsizetype(sales.size()),
         [this, &sales, &entries](sql::Database &db, qsizetype index) {
             const OrderedJson &sale = sales[size_t(index)];
             Result<int> applied = applySale(db, sale);
@@ -718,26 +739,28 @@ QCoro::Task<int> CloudHistoryApi::syncShiftsFromServer()
 
 QCoro::Task<int> CloudHistoryApi::syncCashRegisterEntriesFromServer()
 {
+    const Generation startedOn = m_database.generation();
     const std::optional<OrderedJson> pulled
         = co_await fetchRecent(QStringLiteral("/cash-register"), historyDayAgo(kRecentDays), kCashPull, "entries");
     if (!pulled)
         co_return 0;
     const OrderedJson ordered = inWritingOrder(*pulled);
-    co_return co_await writeCashEntries(ordered);
+    co_return co_await writeCashEntries(ordered, startedOn);
 }
 
-QCoro::Task<int> CloudHistoryApi::writeCashEntries(const OrderedJson &records)
+QCoro::Task<int> CloudHistoryApi::writeCashEntries(const OrderedJson &records, Generation startedOn)
 {
-    return writeRecent(records, kCashPull, "entries", &writeCashEntry);
+    return writeRecent(records, kCashPull, "entries", &writeCashEntry, startedOn);
 }
 
 QCoro::Task<int> CloudHistoryApi::pullRecent(
     QString path, const char *name, const char *listKey, const char *unit, RowWriter write)
 {
+    const Generation startedOn = m_database.generation();
     const std::optional<OrderedJson> records = co_await fetchRecent(path, historyDayAgo(kRecentDays), name, listKey);
     if (!records)
         co_return 0;
-    co_return co_await writeRecent(*records, name, unit, write);
+    co_return co_await writeRecent(*records, name, unit, write, startedOn);
 }
 
 QCoro::Task<std::optional<OrderedJson>> CloudHistoryApi::fetchRecent(
@@ -775,7 +798,7 @@ QCoro::Task<std::optional<OrderedJson>> CloudHistoryApi::fetchRecent(
 }
 
 QCoro::Task<int> CloudHistoryApi::writeRecent(
-    const OrderedJson &records, const char *name, const char *unit, RowWriter write)
+    const OrderedJson &records, const char *name, const char *unit, RowWriter write, Generation startedOn)
 {
     if (records.empty())
         co_return 0;
@@ -790,8 +813,8 @@ QCoro::Task<int> CloudHistoryApi::writeRecent(
     };
     const SlicedWriter::Skipped skipped
         = [&operation](qsizetype, const QString &error) { QIV_DEBUG("API") << operation + " insert error: " + error; };
-    const Result<int> written
-        = co_await SlicedWriter::write(m_lifetime, m_database, qsizetype(records.size()), writeRecord, skipped);
+    const Result<int> written = co_await SlicedWriter::write(
+        m_lifetime, m_database, startedOn, qsizetype(records.size()), writeRecord, skipped);
     if (!written) {
         QIV_DEBUG("API") << operation + " error: " + written.errorMessage();
         co_return 0;
@@ -803,6 +826,7 @@ QCoro::Task<int> CloudHistoryApi::writeRecent(
 
 QCoro::Task<bool> CloudHistoryApi::syncAttendance()
 {
+    const Generation startedOn = m_database.generation();
     const std::optional<QString> token = co_await m_client.getToken();
     if (!token) {
         QIV_DEBUG("API") << "syncAttendance: no token, skipping";
@@ -869,7 +893,7 @@ QCoro::Task<bool> CloudHistoryApi::syncAttendance()
     }
 
     const Result<int> written = co_await SlicedWriter::write(
-        m_lifetime, m_database, rows.size(),
+        m_lifetime, m_database, startedOn, rows.size(),
         [&rows](sql::Database &db, qsizetype index) -> Result<int> {
             const HistoryPullStore::AttendanceRow &row = rows.at(index);
             if (Result<void> done

@@ -10,6 +10,7 @@
 #include "store/sales/shift_store.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
+#include "support/disk_wait_counter.h"
 #include "support/log_capture.h"
 #include "support/query_rows.h"
 #include "support/statement_trace.h"
@@ -21,6 +22,7 @@
 #include <QUrlQuery>
 
 #include <QCoroTask>
+#include <QCoroTimer>
 
 using namespace std::chrono_literals;
 using Answer = StandInCloud::Answer;
@@ -260,6 +262,144 @@ private Q_SLOTS:
             partly = partly || (counts.value(0).toInt() > 0 && counts.value(0).toInt() < 120);
         }
         QVERIFY2(partly, qPrintable(turns.join(QLatin1Char(' '))));
+    }
+
+    // A sale is on the disk when its commit returns. The pull's slices are
+    // not waited for (a power cut loses a slice whole, with its stock
+    // change, and the next pull brings it again), so the screen never stops
+    // for the disk while history comes in; the sale after them waits again.
+    void pulledSlicesDoNotWaitForTheDiskASaleDoes()
+    {
+        DiskWaitCounter disk;
+        HistoryTill till;
+        QList<QByteArray> sales;
+        for (int n = 0; n < 120; ++n)
+            sales << saleJson(QStringLiteral("s%1").arg(n), "completed", R"([{"product_id": 15, "quantity": 1}])");
+        till.answerPage(page(sales, 1));
+        disk.reset();
+        QCOMPARE(till.pullSales(), 120);
+        QCOMPARE(disk.onThisThread().log, 0);
+        QCOMPARE(disk.onThisThread().databaseFile, 0);
+        till.exec("INSERT INTO transactions (id, orderId, orderNumber, items, status, createdAt) VALUES "
+                  "('own', 'own', 'A-1', '[]', 'completed', '2026-03-05T09:00:00')");
+        QVERIFY(disk.onThisThread().log > 0);
+    }
+
+    // An outlet switch or a wipe may land while a pull waits between two
+    // slices of a page, or between two pages: from then on the pull writes
+    // nothing (no sale of the old outlet, no stock it lowers) into the store
+    // of the new one, and reports failure so that it runs again later. A
+    // pull asked for after the switch runs on its own, not answered by the
+    // one it had to wait for.
+    void aSalesPullStopsOnceItsStoreIsCleared_data()
+    {
+        QTest::addColumn<bool>("wipe");
+        QTest::addColumn<bool>("betweenPages");
+        QTest::newRow("outlet switch between slices") << false << false;
+        QTest::newRow("wipe between slices") << true << false;
+        QTest::newRow("outlet switch between pages") << false << true;
+        QTest::newRow("wipe between pages") << true << true;
+    }
+    void aSalesPullStopsOnceItsStoreIsCleared()
+    {
+        QFETCH(bool, wipe);
+        QFETCH(bool, betweenPages);
+        HistoryTill till;
+        const QByteArray tea = R"([{"product_id": 15, "quantity": 1}])";
+        QList<QByteArray> first, second;
+        for (int n = 0; n < 120; ++n) {
+            first << saleJson(QStringLiteral("old-a%1").arg(n), "completed", tea);
+            second << saleJson(QStringLiteral("old-b%1").arg(n), "completed", tea);
+        }
+        if (betweenPages) {
+            till.answerPage(page(first, 2));
+            till.fixture.cloud().enqueueAnswer("GET", "/transactions", Answer::heldBack(200, page(second, 2)));
+        } else {
+            till.answerPage(page(first + second, 1));
+        }
+        till.answerPage(page({ saleJson("new-1", "completed", tea) }, 1));
+        LocalDatabase &local = till.fixture.database();
+        // The new outlet's catalogue comes in at once.
+        const auto switchOutlet = [&] {
+            QVERIFY(wipe ? local.wipeAllData().isOk() : local.clearForNewOutlet().isOk());
+            till.exec("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) VALUES "
+                      "('15', 'c', 'Es Teh', 5000, 10, 'product', '2024-01-01')");
+        };
+
+        std::optional<int> oldPull;
+        auto pulling = [&]() -> QCoro::Task<> { oldPull = co_await till.fixture.api().syncTransactionsFromServer(); }();
+        bool switched = false;
+        QTimer turn;
+        if (betweenPages) {
+            QTRY_COMPARE(till.fixture.cloud().heldAnswerCount(), 1);
+            QCOMPARE(till.rows("SELECT count(*) FROM transactions"), QStringList { "120" });
+            switchOutlet();
+            switched = true;
+        } else {
+            // The first turn that finds a slice written switches.
+            turn.setInterval(0);
+            connect(&turn, &QTimer::timeout, this, [&] {
+                if (switched || till.rows("SELECT count(*) FROM transactions") == QStringList { "0" })
+                    return;
+                switchOutlet();
+                switched = true;
+            });
+            turn.start();
+        }
+        std::optional<int> newPull;
+        auto askedAfter = [&]() -> QCoro::Task<> {
+            while (!switched)
+                co_await QCoro::sleepFor(1ms);
+            newPull = co_await till.fixture.api().syncTransactionsFromServer();
+        }();
+        till.fixture.cloud().releaseHeldAnswers();
+        QTRY_VERIFY(oldPull && newPull);
+        turn.stop();
+        QCOMPARE(*oldPull, -1);
+        QCOMPARE(*newPull, 1);
+        QCOMPARE(till.rows("SELECT id FROM transactions"), QStringList { "new-1" });
+        QCOMPARE(till.rows("SELECT stock FROM products WHERE id = '15'"), QStringList { "9" });
+    }
+
+    // The shift, cash-entry and attendance pulls stop the same way when the
+    // store is cleared while their answer is on its way.
+    void recentPullsStopOnceTheirStoreIsCleared_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("shifts") << "/shifts" << QByteArray(R"({"data": [{"id": 42}, {"id": 43}]})")
+                                << QByteArray("shifts");
+        QTest::newRow("cash entries") << "/cash-register"
+                                      << QByteArray(R"({"data": [{"id": 7, "type": "in", "amount": 5000}]})")
+                                      << QByteArray("cash_register_entries");
+        QTest::newRow("attendance") << "/attendance" << QByteArray(R"({"attendance": [{"id": 1}, {"id": 2}]})")
+                                    << QByteArray("attendance");
+    }
+    void recentPullsStopOnceTheirStoreIsCleared()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, table);
+        HistoryTill till;
+        till.fixture.preferences().setString(PreferenceKeys::SelectedOutletId, "12");
+        till.fixture.cloud().setAnswer("GET", path, Answer::heldBack(200, answer));
+        ApiSyncService &api = till.fixture.api();
+        std::optional<bool> wrote;
+        auto pulling = [&]() -> QCoro::Task<> {
+            if (path == QLatin1String("/shifts"))
+                wrote = co_await api.syncShiftsFromServer() > 0;
+            else if (path == QLatin1String("/cash-register"))
+                wrote = co_await api.syncCashRegisterEntriesFromServer() > 0;
+            else
+                wrote = co_await api.syncAttendance();
+        }();
+        QTRY_COMPARE(till.fixture.cloud().heldAnswerCount(), 1);
+        QVERIFY(till.fixture.database().clearForNewOutlet().isOk());
+        till.fixture.cloud().releaseHeldAnswers();
+        QTRY_VERIFY(wrote);
+        QCOMPARE(*wrote, false);
+        QCOMPARE(till.rows("SELECT count(*) FROM " + table), QStringList { "0" });
     }
 
     // The till torn down (closed, or a test's app ended) while a pull waits
@@ -622,9 +762,11 @@ private Q_SLOTS:
             "device_id, sync_id, sync_status) VALUES "
             "('b-1', 'o-1', 'R-7', '[]', 'refunded', 20000, '%1', '%1', '%3', 'b-1', 'synced'), "
             "('a-2', 'o-2', 'R-7', '[]', 'refunded', 20000, '%2', '%2', 'DEV2', 'a-2', 'synced'); "
-            "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sync_id, sync_status, device_id, "
+            "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sync_id, sync_status, "
+            "device_id, "
             "sale_id, refund_items) VALUES "
-            "('REF-B', 'refund', 20000, 'REFUND: R-7 | Alasan: Basi | Disetujui: Ani | Bayar: Tunai', '%4', 'REF-B', "
+            "('REF-B', 'refund', 20000, 'REFUND: R-7 | Alasan: Basi | Disetujui: Ani | Bayar: Tunai', '%4', "
+            "'REF-B', "
             "'synced', '%3', 'b-1', '%5'), "
             "('REFCASH-B', 'out', 20000, 'Pengeluaran Kas – Refund R-7', '%4', 'REFCASH-B', 'synced', '%3', 'b-1', "
             "NULL)")

@@ -345,6 +345,42 @@ private Q_SLOTS:
         QVERIFY2(walks.isEmpty(), qPrintable(walks.join(QLatin1Char('\n'))));
     }
 
+    // Every 8 s the push lists the rows each table has still to send, and
+    // the sync badge counts them, over a till that keeps months of rows
+    // sent long ago: those reads walk only the rows still to send.
+    void aPushReadsOnlyTheRowsStillToSend_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("push cycle") << QStringLiteral("push");
+        QTest::newRow("forced push") << QStringLiteral("forced");
+        QTest::newRow("count of unsent rows") << QStringLiteral("count");
+    }
+    void aPushReadsOnlyTheRowsStillToSend()
+    {
+        QFETCH(QString, run);
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        QStringList statements;
+        {
+            StatementTrace trace(rig.db());
+            if (run == QLatin1String("push")) {
+                QCoro::waitFor(rig.engine->triggerPushNow());
+            } else if (run == QLatin1String("forced")) {
+                QCoro::waitFor(rig.engine->forceFullSyncToEnd());
+            } else {
+                const Result<int> pending = rig.engine->getPendingSyncCount();
+                QVERIFY(pending.isOk());
+                QCOMPARE(*pending, 1);
+            }
+            statements = trace.statements();
+        }
+        if (run != QLatin1String("count"))
+            QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+        const QStringList walks = statementsThatWalk(rig.db(), statements);
+        QVERIFY2(walks.isEmpty(), qPrintable(walks.join(QLatin1Char('\n'))));
+    }
+
     void periodicCyclesStopWhenTheBucketIsEmpty()
     {
         PushRig rig;

@@ -17,7 +17,7 @@ class Database;
 class DatabaseMigrations
 {
 public:
-    static constexpr int kCurrentVersion = 88;
+    static constexpr int kCurrentVersion = 89;
 
     // This till's device id, asked for only by a step that needs it (the
     // drawer entries an older release wrote here); an empty answer leaves

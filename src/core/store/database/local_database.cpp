@@ -58,6 +58,9 @@ constexpr const char *kOutletTables[] = {
     "outlet_settings",
 };
 
+// SQLite's own threshold, kept.
+constexpr int kCheckpointFrames = 1000;
+
 int64_t countPendingSales(sql::Database &db)
 {
     sql::Statement count = db.prepare("SELECT count(*) FROM transactions WHERE sync_status = 'pending'");
@@ -110,6 +113,27 @@ void LocalDatabase::waitForMaintenance()
 {
     if (m_maintenance.isValid())
         m_maintenance.waitForFinished();
+    if (m_checkpoint.isValid())
+        m_checkpoint.waitForFinished();
+}
+
+// SQLite copies the write-ahead log into the file inside the commit that
+// takes the log past 1000 frames, waiting for the disk twice: tens of
+// milliseconds in one turn of the screen, whichever write it lands on. A
+// connection of its own on a worker does it instead, without holding up
+// readers or writers; until then the log is the durable copy.
+void LocalDatabase::checkpointElsewhere(int frames)
+{
+    if (frames < kCheckpointFrames || (m_checkpoint.isValid() && !m_checkpoint.isFinished()))
+        return;
+    m_checkpoint = QtConcurrent::run([path = m_filePath] {
+        sql::Database worker;
+        Result<void> done = worker.open(path);
+        if (done)
+            done = worker.execScript("PRAGMA wal_checkpoint(PASSIVE);");
+        if (!done)
+            QIV_WARN("DB") << "Checkpoint failed, the log keeps growing until the next one:" << done.errorMessage();
+    });
 }
 
 Result<sql::Database *> LocalDatabase::connection()
@@ -171,6 +195,7 @@ Result<void> LocalDatabase::open()
         return on;
     }
     m_db = std::move(db);
+    m_db->onWalCommit([this](int frames) { checkpointElsewhere(frames); });
     return {};
 }
 
@@ -228,7 +253,7 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
     }
 
     static_assert(kSchemaVersion == DatabaseMigrations::kCurrentVersion);
-    if (auto stamped = db.execScript("PRAGMA user_version = 88"); !stamped)
+    if (auto stamped = db.execScript("PRAGMA user_version = 89"); !stamped)
         return stamped;
     return transaction.commit();
 }
@@ -254,6 +279,7 @@ Result<void> LocalDatabase::runEnsureStep(sql::Database &db)
 
 Result<void> LocalDatabase::clearForNewOutlet()
 {
+    ++m_generation;
     sql::Database *db = database();
     if (!db)
         return Result<void>::failure(m_lastError);
@@ -325,6 +351,7 @@ QFuture<void> LocalDatabase::cleanupOldData()
 
 Result<void> LocalDatabase::wipeAllData()
 {
+    ++m_generation;
     waitForMaintenance();
     if (m_db) {
         m_db->close();

@@ -21,7 +21,7 @@
 class LocalDatabase
 {
 public:
-    static constexpr int kSchemaVersion = 88;
+    static constexpr int kSchemaVersion = 89;
 
     explicit LocalDatabase(const QString &filePath);
     // `thisDevice` answers this till's device id when an upgrade needs it:
@@ -59,6 +59,16 @@ public:
     // Start-up awaits this once; the file opens on the first database() call.
     void init() { }
 
+    // Moves whenever the store's content is thrown away whole (an outlet
+    // switch or a wipe). Work that fetched rows for the store as it was (a
+    // history pull, between its pages and slices) checks it before each
+    // write, so nothing of the old outlet lands in the new one.
+    using Generation = quint64;
+    Generation generation() const { return m_generation; }
+    // What such work reports when it stops for that reason.
+    static constexpr const char *kClearedMeanwhile
+        = "the local data was cleared (outlet switch or wipe) after this work began; nothing more is written";
+
     // Empties the tables bound to the current outlet before another outlet
     // is loaded, then puts the default settings row back.
     Result<void> clearForNewOutlet();
@@ -79,6 +89,7 @@ private:
     Result<void> runEnsureStep(sql::Database &db);
     void waitForMaintenance();
     void runQuickCheck(sql::Database &db);
+    void checkpointElsewhere(int frames);
 
     QString m_filePath;
     std::function<QString()> m_thisDevice;
@@ -86,6 +97,8 @@ private:
     QString m_lastError;
     std::optional<QString> m_integrityProblem;
     QFuture<void> m_maintenance;
+    QFuture<void> m_checkpoint;
+    Generation m_generation = 0;
 };
 
 template <typename Work> auto LocalDatabase::inTransaction(Work &&work) -> std::invoke_result_t<Work, sql::Database &>

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "store/database/local_database.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QString>
 
-class QObject;
-
 #include <functional>
 
-class LocalDatabase;
+class QObject;
 
 namespace sql {
 class Database;
@@ -21,6 +20,10 @@ class Database;
 // alone; a till killed mid-way keeps the slices already committed and loses
 // only the one in hand, whole. The callers' writes find what an earlier run
 // stored, so running the list again writes nothing twice.
+//
+// Only for records the cloud can send again: a slice's commit does not wait
+// for the disk (see sql::Database::Durability), since a slice lost to a
+// power cut is pulled again whole, with its stock change.
 class SlicedWriter
 {
 public:
@@ -35,8 +38,10 @@ public:
     // Records 0 .. count - 1 in order, at most 50 a slice and a slice ending
     // once it has taken 5 ms (it always takes one record); the summed count,
     // or the error that stopped a slice from beginning or committing (the
-    // slices before it stay). `owner` is what the writing is done for: once
-    // it is destroyed no further slice runs and the task never ends.
-    static QCoro::Task<Result<int>> write(
-        QObject &owner, LocalDatabase &database, qsizetype count, Write write, Skipped skipped);
+    // slices before it stay). A store cleared or wiped since `startedOn`
+    // takes no further slice (LocalDatabase::kClearedMeanwhile). `owner` is
+    // what the writing is done for: once it is destroyed no further slice
+    // runs and the task never ends.
+    static QCoro::Task<Result<int>> write(QObject &owner, LocalDatabase &database, LocalDatabase::Generation startedOn,
+        qsizetype count, Write write, Skipped skipped);
 };

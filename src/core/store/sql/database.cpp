@@ -11,6 +11,9 @@ namespace sql {
 
 namespace {
 
+// SQLite's own threshold for the checkpoint a commit runs.
+constexpr int kSqliteCheckpointFrames = 1000;
+
 QString describe(sqlite3 *db, int rc)
 {
     const char *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -58,6 +61,7 @@ Result<void> Database::openWith(const QString &path, int flags)
         close();
         return configured;
     }
+    installWalHook();
     return {};
 }
 
@@ -88,8 +92,7 @@ Result<void> Database::configure()
         if (wal.step() != Step::Row || wal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             QIV_WARN("DB") << "WAL journal not available, keeping the default journal";
     }
-    // A completed sale must survive a power cut right after the commit.
-    if (auto r = execScript("PRAGMA synchronous=FULL;"); !r)
+    if (auto r = setDurability(Durability::Full); !r)
         return r;
     // References declared ON DELETE CASCADE are only honoured when enforced.
     return setForeignKeysEnabled(true);
@@ -145,6 +148,37 @@ void Database::finalizeCache()
 Result<void> Database::setForeignKeysEnabled(bool enabled)
 {
     return execScript(enabled ? QByteArray("PRAGMA foreign_keys=ON;") : QByteArray("PRAGMA foreign_keys=OFF;"));
+}
+
+Result<void> Database::setDurability(Durability durability)
+{
+    // Not a statement of the fault seam: a test failing the Nth statement
+    // of a pull must not leave the connection without its durable commits.
+    return execScriptBypassingFaults(durability == Durability::Full ? QByteArray("PRAGMA synchronous=FULL;")
+                                                                    : QByteArray("PRAGMA synchronous=NORMAL;"));
+}
+
+void Database::onWalCommit(WalCommitted committed)
+{
+    m_walCommitted = std::move(committed);
+    installWalHook();
+}
+
+void Database::installWalHook()
+{
+    if (!m_db || m_readOnly)
+        return;
+    if (!m_walCommitted) {
+        sqlite3_wal_autocheckpoint(m_db, kSqliteCheckpointFrames);
+        return;
+    }
+    sqlite3_wal_hook(
+        m_db,
+        [](void *self, sqlite3 *, const char *, int frames) {
+            static_cast<Database *>(self)->m_walCommitted(frames);
+            return SQLITE_OK;
+        },
+        this);
 }
 
 Statement Database::prepare(const QByteArray &sqlText)

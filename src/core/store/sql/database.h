@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -42,6 +43,24 @@ public:
     // Schema creation and upgrades must run before references are enforced,
     // so the enforcement can be switched off and on again around them.
     Result<void> setForeignKeysEnabled(bool enabled);
+
+    // Whether a commit waits until the disk holds it. Every connection starts
+    // with Full: a sale must survive a power cut right after its commit.
+    // Refetchable is for rows the cloud can send again (pulled history, with
+    // the stock change of each sale in the same transaction): the commit
+    // returns without waiting, the log keeps the file consistent whatever a
+    // power cut loses, and what it loses is pulled again. Changed only
+    // outside a transaction; the next durable commit makes every earlier one
+    // durable too, since the log is written in order.
+    enum class Durability { Full, Refetchable };
+    Result<void> setDurability(Durability durability);
+
+    // Called after each commit with the frames the write-ahead log then
+    // holds. Set, it replaces SQLite's own checkpoint, which the committing
+    // connection runs inside its commit once the log passes 1000 frames: the
+    // owner checkpoints where it chooses. Unset, SQLite's own is back.
+    using WalCommitted = std::function<void(int frames)>;
+    void onWalCommit(WalCommitted committed);
 
     // A statement from the cache. A statement whose text is already in use
     // further up the stack is prepared afresh, so nesting is safe.
@@ -89,6 +108,7 @@ private:
     Result<void> openWith(const QString &path, int flags);
     Result<void> configure();
     void finalizeCache();
+    void installWalHook();
 
     struct CachedStatement
     {
@@ -103,6 +123,7 @@ private:
     int m_faultCountdown = -1;
     int64_t m_openedAt = 0;
     sqlite3_stmt *m_dataVersion = nullptr;
+    WalCommitted m_walCommitted;
 };
 
 } // namespace sql

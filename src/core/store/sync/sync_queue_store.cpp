@@ -25,13 +25,16 @@ struct TableSql
     const char *answer;
 };
 
-// Indexed by SyncQueueStore::Table.
+// Indexed by SyncQueueStore::Table. Each list of due rows of a table that
+// grows starts with the condition of the table's index of unsent rows, word
+// for word, so that SQLite reads that index and not every row sent before.
 constexpr std::array<TableSql, 8> kTables { {
     // A row goes out once, by whichever path comes first: the push cycle
     // skips rows the sign-in upload sent (synced 1) and marks its own sent.
     { "attendance",
-        "SELECT * FROM attendance WHERE sync_status = 'pending' AND (synced IS NULL OR synced = 0) AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY timestamp ASC LIMIT 50",
+        "SELECT * FROM attendance WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) AND "
+        "sync_status = 'pending' AND (synced IS NULL OR synced = 0) AND (retry_count < 5 OR last_retry_at IS NULL) "
+        "ORDER BY timestamp ASC LIMIT 50",
         "SELECT * FROM attendance WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
         "AND (synced IS NULL OR synced = 0) ORDER BY timestamp ASC LIMIT 50",
         "SELECT * FROM attendance WHERE id = ?", "SELECT retry_count FROM attendance WHERE id = ?",
@@ -40,8 +43,9 @@ constexpr std::array<TableSql, 8> kTables { {
         "UPDATE attendance SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
         "UPDATE attendance SET sync_answer = ? WHERE id = ?" },
     { "transactions",
-        "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM transactions WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) AND "
+        "(sync_status = 'pending' OR sync_status IS NULL) AND (retry_count < 5 OR last_retry_at IS NULL) "
+        "ORDER BY createdAt ASC LIMIT 50",
         "SELECT * FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS "
         "NULL ORDER BY createdAt ASC LIMIT 50",
         "SELECT * FROM transactions WHERE id = ?", "SELECT retry_count FROM transactions WHERE id = ?",
@@ -50,8 +54,8 @@ constexpr std::array<TableSql, 8> kTables { {
         "UPDATE transactions SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
         "UPDATE transactions SET sync_answer = ? WHERE id = ?" },
     { "shifts",
-        "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
+        "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND sync_status = 'pending' AND synced = 0 "
+        "AND (retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
         "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND synced = 0 "
         "ORDER BY startTime ASC LIMIT 50",
         "SELECT * FROM shifts WHERE id = ?", "SELECT retry_count FROM shifts WHERE id = ?",
@@ -60,8 +64,8 @@ constexpr std::array<TableSql, 8> kTables { {
         "UPDATE shifts SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
         "UPDATE shifts SET sync_answer = ? WHERE id = ?" },
     { "cash_register_entries",
-        "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') AND sync_status = 'pending' "
+        "AND (retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
         "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
         "ORDER BY createdAt ASC LIMIT 50",
         "SELECT * FROM cash_register_entries WHERE id = ?",
@@ -88,7 +92,7 @@ constexpr std::array<TableSql, 8> kTables { {
         "UPDATE products SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
         "UPDATE products SET sync_answer = ? WHERE id = ?" },
     { "customers",
-        "SELECT * FROM customers WHERE sync_status = 'pending' AND "
+        "SELECT * FROM customers WHERE sync_status IN ('pending', 'failed') AND sync_status = 'pending' AND "
         "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
         "ORDER BY created_at ASC LIMIT 50",
         nullptr, "SELECT * FROM customers WHERE id = ?", "SELECT retry_count FROM customers WHERE id = ?",
@@ -227,22 +231,24 @@ QList<QPair<QString, int>> SyncQueueStore::resetFailed()
     auto db = m_connection.open();
     if (!db)
         return {};
+    // Each starts with the condition of the table's index of unsent rows,
+    // as the lists of due rows do.
     static const std::pair<const char *, const char *> kResets[] = {
         { "transactions",
             "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
+            "WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) AND sync_status = 'failed'" },
         { "attendance",
             "UPDATE attendance SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
+            "WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) AND sync_status = 'failed'" },
         { "shifts",
             "UPDATE shifts SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
+            "WHERE sync_status IN ('pending', 'failed') AND sync_status = 'failed'" },
         { "cash_register_entries",
             "UPDATE cash_register_entries SET sync_status = 'pending', retry_count = 0, "
-            "last_retry_at = NULL WHERE sync_status = 'failed'" },
+            "last_retry_at = NULL WHERE sync_status IN ('pending', 'failed') AND sync_status = 'failed'" },
         { "customers",
             "UPDATE customers SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
+            "WHERE sync_status IN ('pending', 'failed') AND sync_status = 'failed'" },
     };
     QList<QPair<QString, int>> changed;
     for (const auto &[table, update] : kResets) {

@@ -1,6 +1,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/disk_wait_counter.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -168,7 +169,7 @@ private:
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
-    void newFileHasTheFullSchemaAtVersion88()
+    void newFileHasTheFullSchemaAtVersion89()
     {
         // The folder does not exist yet: opening creates it.
         const QString path = m_dir.filePath(QStringLiteral("missing/nested/qiv_pos.db"));
@@ -176,7 +177,7 @@ private Q_SLOTS:
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("88"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("89"));
         QCOMPARE(scalar(*db, "PRAGMA foreign_keys"), QStringLiteral("1"));
         compareWithExpectedSchema(*db);
         QCOMPARE(local.database(), db);
@@ -215,6 +216,7 @@ private Q_SLOTS:
         QTest::newRow("version 85: the rest lines of stored sales") << "v85_rest_lines.sql" << true;
         QTest::newRow("version 86: old refunds get their sale, own entries the till") << "v86_old_entries.sql" << true;
         QTest::newRow("version 87: sales and entries found by their keys") << "v87_keyed_lookups.sql" << true;
+        QTest::newRow("version 88: the rows still to send indexed") << "v88_unsent_rows.sql" << true;
         QTest::newRow("current version: nothing runs") << "v81.sql" << true;
     }
 
@@ -243,7 +245,7 @@ private Q_SLOTS:
         LocalDatabase local(path, [] { return QStringLiteral("till-here"); });
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("88"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("89"));
 
         static const QRegularExpression expectLine(
             QStringLiteral("^-- expect: (.*) => (.*)$"), QRegularExpression::MultilineOption);
@@ -315,7 +317,7 @@ private Q_SLOTS:
                                "jumlahCetak INTEGER DEFAULT 1);"
                                "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
                     .isOk());
-            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("88"));
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("89"));
         }
         LocalDatabase local(path);
         sql::Database *db = local.database();
@@ -571,6 +573,27 @@ private Q_SLOTS:
         QCOMPARE(scalar(*db, "SELECT count(*) FROM outlet_settings"), QStringLiteral("1"));
     }
 
+    // SQLite copies the write-ahead log into the file inside the commit that
+    // takes the log past 1000 frames, waiting for the disk twice: a stop of
+    // the screen in whatever turn that commit lands. A worker does it; the
+    // commit itself still waits for the disk to hold the log.
+    void theLogIsCopiedIntoTheFileOffTheUiThread()
+    {
+        DiskWaitCounter disk;
+        {
+            LocalDatabase local(newPath());
+            sql::Database *db = local.database();
+            QVERIFY(db);
+            QVERIFY(db->execScript("CREATE TABLE filler (b BLOB)").isOk());
+            disk.reset();
+            // About 1,500 pages of the log in one commit.
+            QVERIFY(db->execScript("INSERT INTO filler SELECT randomblob(6000000)").isOk());
+            QVERIFY(disk.onThisThread().log > 0);
+            QTRY_VERIFY(disk.elsewhere().databaseFile > 0);
+            QCOMPARE(disk.onThisThread().databaseFile, 0);
+        }
+    }
+
     void wipeDeletesTheFileAndTheNextUseStartsAfresh()
     {
         const QString path = newPath();
@@ -598,7 +621,7 @@ private Q_SLOTS:
 
         db = local.database();
         QVERIFY(db);
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("88"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("89"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM transactions"), QStringLiteral("0"));
         QCOMPARE(rows(*db, "SELECT namaOutlet, footer FROM outlet_settings"),
             QStringLiteral(",Terima kasih atas kunjungan Anda!"));
