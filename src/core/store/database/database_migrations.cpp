@@ -821,39 +821,11 @@ Result<void> step88(Database &db)
     return {};
 }
 
-// Every push cycle (each 8 s) lists the rows each table still has to send,
-// and the sync badge counts them; a till keeps months of sent ones. Each
-// index holds only the rows not yet in the cloud, in the order the push
-// takes them, so those reads walk what is left to send and nothing else.
-// A row leaves its index when it is marked sent. SQLite takes such an index
-// only for a query with a term that is its condition, or one of the
-// alternatives of its condition, word for word.
-constexpr struct
-{
-    const char *name;
-    const char *table;
-    const char *columns;
-    const char *unsent;
-} kUnsentRowIndexes[] = {
-    { "idx_transactions_unsent", "transactions", "createdAt",
-        "sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
-    { "idx_attendance_unsent", "attendance", "timestamp",
-        "sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
-    { "idx_shifts_unsent", "shifts", "startTime", "sync_status IN ('pending', 'failed')" },
-    { "idx_cash_entries_unsent", "cash_register_entries", "createdAt", "sync_status IN ('pending', 'failed')" },
-    { "idx_customers_unsent", "customers", "created_at", "sync_status IN ('pending', 'failed')" },
-    { "idx_customer_notes_unsent", "customer_notes", "createdAt", "sync_status IN ('pending', 'pending_delete')" },
-    { "idx_commission_records_unsent", "commission_records", "created_at", "sync_status = 'pending'" },
-    { "idx_sync_queue_unsent", "sync_queue", "createdAt", "status = 'pending'" },
-    { "idx_sync_queue_files_unsent", "sync_queue_files", "created_at, id", "sync_status = 'pending'" },
-};
-
+// The indexes of the rows each table still has to send (DatabaseSchema).
 Result<void> step89(Database &db)
 {
-    for (const auto &index : kUnsentRowIndexes)
-        guarded(db,
-            QByteArray("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + " (" + index.columns
-                + ") WHERE " + index.unsent);
+    for (const QByteArray &index : DatabaseSchema::unsentRowIndexes())
+        guarded(db, index);
     return {};
 }
 

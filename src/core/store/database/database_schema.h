@@ -14,4 +14,7 @@ public:
     // the schema does not know.
     static QByteArray createTable(const char *table, bool ifNotExists = true);
     static QList<QByteArray> tableNames();
+    // "CREATE INDEX IF NOT EXISTS ..." of each index that holds only the
+    // rows a table has still to send to the cloud.
+    static QList<QByteArray> unsentRowIndexes();
 };
