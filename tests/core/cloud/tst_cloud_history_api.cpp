@@ -9,6 +9,7 @@
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/shift_store.h"
 #include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/disk_wait_counter.h"
 #include "support/log_capture.h"
