@@ -9,17 +9,19 @@ PaymentMethodNames::PaymentMethodNames(QHash<QString, QString> namesById) : m_na
 bool PaymentMethodNames::rawKey(const QString &label)
 {
     // A kind in lower case, "_" and digits: how a key looks, never a name.
-    const qsizetype separator = label.indexOf(QLatin1Char('_'));
-    if (separator <= 0 || separator == label.size() - 1)
+    // A final line break is allowed, as the stored sales' readers always did.
+    qsizetype end = label.size();
+    if (end > 0 && label.at(end - 1) == QLatin1Char('\n'))
+        --end;
+    qsizetype i = 0;
+    while (i < end && label.at(i) >= QLatin1Char('a') && label.at(i) <= QLatin1Char('z'))
+        ++i;
+    if (i == 0 || i == end || label.at(i) != QLatin1Char('_'))
         return false;
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        const QChar c = label.at(i);
-        const bool fits = i < separator ? (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                                        : (i == separator || (c >= QLatin1Char('0') && c <= QLatin1Char('9')));
-        if (!fits)
-            return false;
-    }
-    return true;
+    const qsizetype digits = ++i;
+    while (i < end && label.at(i) >= QLatin1Char('0') && label.at(i) <= QLatin1Char('9'))
+        ++i;
+    return i == end && i > digits;
 }
 
 bool PaymentMethodNames::namesNothing(const QString &method, const QString &label)

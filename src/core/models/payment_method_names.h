@@ -34,8 +34,11 @@ public:
 
     bool operator==(const PaymentMethodNames &other) const = default;
 
-private:
+    // A raw method key ("qris_3", a final line break allowed) stored where
+    // a label belongs: never a name.
     static bool rawKey(const QString &label);
+
+private:
     // The outlet's name for the id after the method's kind.
     std::optional<QString> nameOf(const QString &method) const;
 

@@ -1,5 +1,6 @@
 #include "models/sale_json_scanner.h"
 
+#include "models/payment_method_names.h"
 #include "models/plain_json_reader.h"
 #include "models/sale_json_cursor.h"
 #include "utils/iso_time.h"
@@ -547,24 +548,6 @@ const char *plainItemValues(const PlainJsonReader &reader, const char *p, const 
     return reader.after(p, '}');
 }
 
-// The general reader drops a label that is a raw method key ("qris_3"):
-// lower-case letters, "_", digits, and at most a final line break.
-bool isRawMethodKey(const QString &label)
-{
-    qsizetype end = label.size();
-    if (end > 0 && label.at(end - 1) == QLatin1Char('\n'))
-        --end;
-    qsizetype i = 0;
-    while (i < end && label.at(i) >= QLatin1Char('a') && label.at(i) <= QLatin1Char('z'))
-        ++i;
-    if (i == 0 || i == end || label.at(i) != QLatin1Char('_'))
-        return false;
-    const qsizetype digits = ++i;
-    while (i < end && label.at(i) >= QLatin1Char('0') && label.at(i) <= QLatin1Char('9'))
-        ++i;
-    return i == end && i > digits;
-}
-
 // The members of one payment that the general reader reads; false for an
 // object it reads otherwise or refuses: a text field that is not a text,
 // an amount that is not a number.
@@ -604,7 +587,7 @@ bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments, SaleJsonScann
         || !scannedText(scanned.reference.present() ? &scanned.reference : nullptr, referenceText)
         || !scannedText(scanned.label.present() ? &scanned.label : nullptr, labelText, memo))
         return false;
-    if (labelText && isRawMethodKey(*labelText))
+    if (labelText && PaymentMethodNames::rawKey(*labelText))
         labelText.reset();
     Payment &payment
         = payments.emplaceBack(methodText.value_or(QStringLiteral("cash")), scanned.paid(), referenceText, labelText);

@@ -1,10 +1,9 @@
 #include "models/transaction_json.h"
 
+#include "models/payment_method_names.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
-
-#include <QRegularExpression>
 
 #include <exception>
 
@@ -279,8 +278,7 @@ Result<Payment> paymentFromJson(const OrderedJson &object)
         amount = value->get<double>();
     }
     // A raw method key stored as the label ("qris_3") is not a label.
-    static const QRegularExpression rawKey(QStringLiteral("^[a-z]+_[0-9]+$"));
-    if (label && rawKey.match(*label).hasMatch())
+    if (label && PaymentMethodNames::rawKey(*label))
         label.reset();
     Payment payment(method.value_or(QStringLiteral("cash")), amount, reference, label);
     // Added keys: a value that is not a number is not known, and does not

@@ -2,6 +2,7 @@
 
 #include "p2p/p2p_wire_event.h"
 #include "p2p/peer_message_auth.h"
+#include "p2p/peer_upgrade_request.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
@@ -45,7 +46,7 @@ QCoro::Task<void> P2PClientService::connect(QString masterAddress, QString maste
     url.setScheme(QStringLiteral("ws"));
     url.setHost(masterAddress, QUrl::StrictMode);
     url.setPort(m_options.port);
-    url.setPath(QStringLiteral("/ws"));
+    url.setPath(QString::fromLatin1(PeerUpgradeRequest::kLinkPath));
     // Masters are named by address (a heartbeat's or a pairing code's),
     // never by a host name to look up.
     if (QHostAddress(masterAddress).isNull() || !url.isValid()) {

@@ -1,5 +1,7 @@
 #include "p2p/p2p_http_server.h"
 
+#include "p2p/peer_upgrade_request.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
@@ -16,7 +18,7 @@ bool isWebSocketUpgrade(const QHttpServerRequest &request)
 
 bool isLinkPath(const QHttpServerRequest &request)
 {
-    return request.url().path() == QLatin1String("/ws");
+    return request.url().path() == QLatin1String(PeerUpgradeRequest::kLinkPath);
 }
 
 } // namespace

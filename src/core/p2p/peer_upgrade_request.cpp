@@ -19,7 +19,7 @@ QList<QByteArray> headerTokens(const QByteArray &value)
 bool isLinkTarget(const QByteArray &target)
 {
     const qsizetype query = target.indexOf('?');
-    return (query < 0 ? target : target.first(query)) == "/ws";
+    return (query < 0 ? target : target.first(query)) == PeerUpgradeRequest::kLinkPath;
 }
 
 bool isWebSocketKey(const QByteArray &key)

@@ -14,6 +14,9 @@ class PeerUpgradeRequest
 public:
     PeerUpgradeRequest() = delete;
 
+    // The path a till asks to link on, and the only one upgraded.
+    static constexpr char kLinkPath[] = "/ws";
+
     // `head` holds what the connection sent, from its first byte. Complete
     // takes what the WebSocket handshake itself requires: "GET" of "/ws"
     // (a query may follow) over HTTP/1.1, a Host, "Upgrade: websocket",

@@ -67,10 +67,9 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, CashText ca
     // The till's one pad layout; a keyboard types on it too.
     m_pad = new AmountKeypad(52, card);
     m_pad->listenTo(this);
-    const QString backspace = QString::fromUtf8(OpeningCash::kBackspace);
-    connect(m_pad, &AmountKeypad::keyPressed, this, [this, backspace](const QString &key) {
+    connect(m_pad, &AmountKeypad::keyPressed, this, [this](const QString &key) {
         if (m_onKey)
-            m_onKey(key == AmountKeypad::kBackspace ? backspace : key);
+            m_onKey(key);
         redraw();
     });
     connect(m_pad, &AmountKeypad::confirmRequested, this, [this] { done(QDialog::Accepted); });

@@ -32,17 +32,6 @@ bool isControl(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
 
-// The amount of a pad's text when it reads as a whole number of rupiah.
-std::optional<double> wholeAmount(const QString &text)
-{
-    if (strayCharacter(text, Pad::Amount))
-        return std::nullopt;
-    const std::optional<double> amount = RupiahInput::parse(text);
-    if (!amount || *amount < 0 || std::floor(*amount) != *amount)
-        return std::nullopt;
-    return amount;
-}
-
 } // namespace
 
 bool isSeparator(QStringView key)
@@ -110,7 +99,7 @@ Reading read(const QString &text)
     if (!amount)
         return { 0,
             QStringLiteral("Nominal \"%1\" tidak terbaca. Pakai titik untuk ribuan, misalnya 15.000.").arg(text) };
-    if (!wholeAmount(text))
+    if (std::floor(*amount) != *amount)
         return {
             0,
             QStringLiteral("Nominal \"%1\" berisi pecahan. Ketik angka utuh, tanpa angka di belakang koma.").arg(text)
@@ -132,8 +121,8 @@ QString shown(const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("0");
-    if (const std::optional<double> amount = wholeAmount(text))
-        return CurrencyFormatter::formatNumber(static_cast<qint64>(*amount));
+    if (const Reading reading = read(text); !reading.refusal)
+        return CurrencyFormatter::formatNumber(static_cast<qint64>(reading.amount));
     return text;
 }
 

@@ -8,16 +8,9 @@ const QList<qint64> &OpeningCash::quickAmounts()
 
 QString OpeningCash::applyKey(const QString &cashText, const QString &key)
 {
-    if (key == QString::fromUtf8(kBackspace)) {
-        if (cashText.size() <= 1)
-            return QStringLiteral("0");
-        return cashText.chopped(1);
-    }
-    // The "0" shown before any key is a placeholder: the first key other
-    // than a separator replaces it, and "000" on it is still nothing.
-    if (cashText == QLatin1String("0") && !KeypadRules::isSeparator(key))
-        return key == KeypadRules::kThousands ? cashText : key;
-    return KeypadRules::fits(cashText, key, kMaxDigits) ? cashText + key : cashText;
+    // The tender's keys, with "0" rather than nothing once all is erased.
+    const QString next = KeypadRules::tenderKey(cashText, key, kMaxDigits);
+    return next.isEmpty() ? QStringLiteral("0") : next;
 }
 
 KeypadRules::Reading OpeningCash::amountOf(const QString &cashText)

@@ -12,7 +12,6 @@ class OpeningCash
 {
 public:
     static constexpr int kMaxDigits = 12;
-    static constexpr const char *kBackspace = "⌫";
 
     OpeningCash() = delete;
 

@@ -58,9 +58,6 @@ constexpr const char *kOutletTables[] = {
     "outlet_settings",
 };
 
-// SQLite's own threshold, kept.
-constexpr int kCheckpointFrames = 1000;
-
 int64_t countPendingSales(sql::Database &db)
 {
     sql::Statement count = db.prepare("SELECT count(*) FROM transactions WHERE sync_status = 'pending'");
@@ -124,7 +121,7 @@ void LocalDatabase::waitForMaintenance()
 // readers or writers; until then the log is the durable copy.
 void LocalDatabase::checkpointElsewhere(int frames)
 {
-    if (frames < kCheckpointFrames || (m_checkpoint.isValid() && !m_checkpoint.isFinished()))
+    if (frames < sql::Database::kCheckpointFrames || (m_checkpoint.isValid() && !m_checkpoint.isFinished()))
         return;
     m_checkpoint = QtConcurrent::run([path = m_filePath] {
         sql::Database worker;

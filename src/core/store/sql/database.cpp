@@ -11,9 +11,6 @@ namespace sql {
 
 namespace {
 
-// SQLite's own threshold for the checkpoint a commit runs.
-constexpr int kSqliteCheckpointFrames = 1000;
-
 QString describe(sqlite3 *db, int rc)
 {
     const char *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -169,7 +166,7 @@ void Database::installWalHook()
     if (!m_db || m_readOnly)
         return;
     if (!m_walCommitted) {
-        sqlite3_wal_autocheckpoint(m_db, kSqliteCheckpointFrames);
+        sqlite3_wal_autocheckpoint(m_db, kCheckpointFrames);
         return;
     }
     sqlite3_wal_hook(

@@ -57,8 +57,9 @@ public:
 
     // Called after each commit with the frames the write-ahead log then
     // holds. Set, it replaces SQLite's own checkpoint, which the committing
-    // connection runs inside its commit once the log passes 1000 frames: the
+    // connection runs inside its commit once the log passes kCheckpointFrames: the
     // owner checkpoints where it chooses. Unset, SQLite's own is back.
+    static constexpr int kCheckpointFrames = 1000;
     using WalCommitted = std::function<void(int frames)>;
     void onWalCommit(WalCommitted committed);
 
